@@ -1,0 +1,25 @@
+#pragma once
+// Log, whole-file reading, file writers with retries, tokenising.
+#include <string>
+#include "TextTypes.h"
+
+// Appends "hh:mm:ss: text\r\n" to ProgramFolder + "Quenwick.log".
+void WriteLog(const AnsiString& text);
+// Logs "Mark Location: " + tag.
+void MarkLocation(const AnsiString& tag);
+// Path of the log file.
+AnsiString LogFilePath();
+
+// Whole file decoded as UTF-8 (stops at the first zero byte); empty after a message.
+UnicodeString ReadTextFile(const UnicodeString& path);
+
+// Writers: a missing file is created; overwrite replaces the whole file safely; otherwise
+// the text is appended, the open retried 5 times 100 ms apart. True when all bytes were written.
+bool WTTF(const AnsiString& text, const AnsiString& path, bool overwrite);
+bool WTTF(const UTF8String& text, const AnsiString& path, bool overwrite);
+bool WSTF(const std::string& bytes, const AnsiString& path, bool overwrite);
+
+// Cuts the text before the first delimiter off the source and returns it (see Misc.cpp).
+AnsiString NextToken(AnsiString& source, const AnsiString& delimiter, bool trim);
+UTF8String NextToken(UTF8String& source, const AnsiString& delimiter, bool trim);
+UnicodeString NextToken(UnicodeString& source, const AnsiString& delimiter, bool trim);
