@@ -1,0 +1,14 @@
+#pragma once
+#include <vector>
+#include "RenameRecord.h"
+#include "WatchHost.h"
+
+// Records a renamed photo: earlier records of the same base name are dropped, so a companion
+// file follows the most recent photo of that name (a camera that restarts its numbering must not
+// send a raw file to an older specimen); the list is then sorted greatest suffix first.
+void AddRenameRecord(std::vector<RenameRecord>& list, RenameRecord record);
+
+// Moves every file of the watched folder whose base name is that of a photo in RenameList to the
+// record's catalog number + suffix + the file's whole extension. Photos, names holding "tmp",
+// hidden files and names without a base name stay where they are.
+void MoveCompanionFiles(WatchHost& host);

@@ -1,0 +1,38 @@
+#include "FileNames.h"
+
+#include "Misc.h"
+
+namespace {
+bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= ' '; }
+}  // namespace
+
+bool IsJpegName(const AnsiString& name) {
+    const std::size_t n = name.size();
+    const AnsiString tail = n <= 4 ? name : name.substr(n - 4);
+    if (tail.size() != 4 || tail[0] != '.') return false;
+    for (std::size_t i = 1; i < 4; ++i) {
+        const char upper = (tail[i] >= 'a' && tail[i] <= 'z') ? static_cast<char>(tail[i] - 'a' + 'A') : tail[i];
+        if (upper != "JPG"[i - 1]) return false;
+    }
+    return true;
+}
+
+AnsiString SplitFileName(const AnsiString& name, AnsiString& extension) {
+    const std::size_t dot = name.find('.');
+    if (dot == AnsiString::npos) {
+        extension.clear();
+        return {};
+    }
+    extension = name.substr(dot);
+    std::size_t begin = 0, end = dot;
+    while (begin < end && IsBlankOrControl(name[begin])) ++begin;
+    while (end > begin && IsBlankOrControl(name[end - 1])) --end;
+    return name.substr(begin, end - begin);
+}
+
+bool CheckBaseName(const AnsiString& name) {
+    AnsiString extension;
+    if (!SplitFileName(name, extension).empty()) return true;
+    WriteLog("No base name, left in place: " + name);
+    return false;
+}

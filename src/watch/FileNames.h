@@ -1,0 +1,14 @@
+#pragma once
+#include "TextTypes.h"
+
+// A photo's name: it ends in ".jpg" in any letter case (a name that is only ".jpg" counts).
+bool IsJpegName(const AnsiString& name);
+
+// Splits a file name at its first ".": returns the base name, trimmed of blanks and control
+// characters, and writes the whole rest (the "." included) to extension. A name without "."
+// has an empty base name and no extension.
+AnsiString SplitFileName(const AnsiString& name, AnsiString& extension);
+
+// True when the name has a base name to rename after. Otherwise logs that the file stays
+// where it is: " .jpg" or "README" must never be matched to a catalog number.
+bool CheckBaseName(const AnsiString& name);

@@ -1,0 +1,67 @@
+#include "MoveFileWithRetry.h"
+
+#include <cerrno>
+#include <exception>
+#include <string>
+
+#include <unistd.h>
+
+#include "FileNames.h"
+#include "FileSystem.h"
+#include "Misc.h"
+#include "Paths.h"
+#include "Ui.h"
+
+namespace {
+
+constexpr int Tries = 10;
+constexpr int PauseBeforeTryMs = 10;
+constexpr int PauseAfterFailureMs = 100;
+
+// The sidecar the XMP writer makes for a photo: its base name + ".xmp". Other XMP files, such
+// as a raw developer's "IMG_0001.CR2.xmp", are ordinary companions.
+bool IsOwnSidecar(const AnsiString& name, const AnsiString& newName) {
+    AnsiString extension;
+    SplitFileName(name, extension);
+    if (extension != ".xmp" && extension != ".XMP") return false;
+    const auto dot = newName.rfind('.');
+    if (dot == AnsiString::npos) return false;
+    const AnsiString newExtension = newName.substr(dot + 1);
+    return newExtension == "xmp" || newExtension == "XMP";
+}
+
+}  // namespace
+
+bool MoveFileWithRetry(WatchHost& host, const AnsiString& name, const AnsiString& newName) {
+    const AnsiString target = TargetFolder(host);
+
+    if (IsOwnSidecar(name, newName) && (!host.sidecarOutput() || FileExistsNoCase(target, newName))) {
+        ::unlink(JoinPath(host.watchedFolder(), name).c_str());
+        return true;
+    }
+
+    int lastError = 0;
+    for (int i = 0; i < Tries; ++i) {
+        ui().sleepMs(PauseBeforeTryMs);
+        try {
+            const std::string source = JoinPath(host.watchedFolder(), name);
+            if (IsFileBusy(source)) {
+                lastError = EBUSY;
+            } else {
+                lastError = MoveFileNoReplace(source, JoinPath(target, newName));
+                if (lastError == 0) return true;
+            }
+        } catch (const std::exception&) {
+            // counts as a failed try, like a failed move
+        }
+        WriteLog("Error moving " + name + ", Count = " + std::to_string(i));
+        ui().sleepMs(PauseAfterFailureMs);
+    }
+
+    const AnsiString report = "Error moving " + JoinPath(host.watchedFolder(), name) + " to " + JoinPath(target, newName);
+    WriteLog(report);
+    ui().showMessage("Error moving file " + name + ": " + (lastError != 0 ? SystemErrorText(lastError) : AnsiString()));
+    ui().showMessage(report);
+    host.setContinueWatching(false);
+    return false;
+}
