@@ -66,7 +66,7 @@ int WriteAll(int fd, std::string_view bytes)
 // The scheme all three writers share: create a missing file, replace an existing one
 // whole (overwrite) or append to it after up to `retries` further opens 100 ms apart.
 // `writer` names the writer in its trace marks; `traceSteps` adds the step marks of WSTF.
-WriteOutcome WriteFileBytes(std::string_view bytes, const std::string& path, bool overwrite,
+WriteOutcome WriteBytesToFile(std::string_view bytes, const std::string& path, bool overwrite,
                             int retries, const char* writer, bool traceSteps)
 {
     enum class Mode { Create, Replace, Append };
@@ -171,7 +171,7 @@ std::string Utf8Prefix(const std::string& text, int count)
 
 bool WriteText(const std::string& text, const AnsiString& path, bool overwrite, const std::string& shownText)
 {
-    const WriteOutcome outcome = WriteFileBytes(text, path, overwrite, kAppendRetries, "WTTF", false);
+    const WriteOutcome outcome = WriteBytesToFile(text, path, overwrite, kAppendRetries, "WTTF", false);
     if (outcome.result == WriteResult::NoFile) {
         ui().showMessage(NoFileMessage(path) + " to write:\r\n " + shownText);
         return false;
@@ -300,7 +300,7 @@ void WriteLog(const AnsiString& text)
         return;
     }
     logLastTry = now;
-    if (WriteFileBytes(entry, path, false, 0, "WTTF", false).result == WriteResult::Written)
+    if (WriteBytesToFile(entry, path, false, 0, "WTTF", false).result == WriteResult::Written)
         logFailing = false;
 }
 
@@ -364,7 +364,7 @@ bool WTTF(const UTF8String& text, const AnsiString& path, bool overwrite)
 
 bool WSTF(const std::string& bytes, const AnsiString& path, bool overwrite)
 {
-    const WriteOutcome outcome = WriteFileBytes(bytes, path, overwrite, kAppendRetries, "WSTF", true);
+    const WriteOutcome outcome = WriteBytesToFile(bytes, path, overwrite, kAppendRetries, "WSTF", true);
     if (outcome.result == WriteResult::Written)
         return true;
     ui().showMessage(outcome.result == WriteResult::NoFile ? NoFileMessage(path)
