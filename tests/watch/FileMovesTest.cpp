@@ -1,0 +1,233 @@
+#include <string>
+#include <vector>
+#include <gtest/gtest.h>
+
+#include "CompanionFiles.h"
+#include "FileSystem.h"
+#include "Globals.h"
+#include "MoveFileWithRetry.h"
+#include "Paths.h"
+#include "RecordingUi.h"
+#include "WatchTestSupport.h"
+
+using Names = std::vector<std::string>;
+
+class FileMoves : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host.watched = watched.path();
+        host.destination = destination.path();
+        RenameList.clear();
+    }
+    void TearDown() override { RenameList.clear(); }
+    // Each file holds its own name, so a moved file shows where it came from.
+    void Put(const std::string& folder, const std::vector<std::string>& names) {
+        for (const auto& name : names) WriteSettledFile(JoinPath(folder, name), name);
+    }
+
+    TempProgramFolder program;
+    TempDir watched, destination;
+    FakeWatchHost host;
+    ScopedRecordingUi ui;
+};
+
+TEST_F(FileMoves, CompanionsOfARenamedPhotoFollowIt) {
+    RenameList = {{"IMG_0001", "QZX0012345", "_1"}, {"IMG_0002", "QZX0012346", ""}};
+    Put(watched.path(), {"IMG_0001.CR2", "IMG_0001.xmp", "IMG_0001.TMP", "IMG_0001.CR2.xmp", "IMG_0001.jpg",
+                         "img_0001.CR2", "IMG_0001.tmp", "IMG_0001.jpeg", "notes.txt", "IMG_0002.wav"});
+
+    MoveCompanionFiles(host);
+
+    EXPECT_EQ(ListFolderFiles(destination.path()),
+              (Names{"QZX0012345_1.CR2", "QZX0012345_1.CR2.xmp", "QZX0012345_1.jpeg", "QZX0012345_1.TMP",
+                     "QZX0012345_1.xmp", "QZX0012346.wav"}));
+    EXPECT_EQ(ReadFileBytes(destination.file("QZX0012345_1.CR2.xmp")), "IMG_0001.CR2.xmp");
+    EXPECT_EQ(ReadFileBytes(destination.file("QZX0012345_1.xmp")), "IMG_0001.xmp");
+    // The photo itself, other letter case, camera temporaries and strangers stay.
+    EXPECT_EQ(ListFolderFiles(watched.path()), (Names{"img_0001.CR2", "IMG_0001.jpg", "IMG_0001.tmp", "notes.txt"}));
+    EXPECT_TRUE(host.running);
+    EXPECT_TRUE(LogTexts().empty());
+}
+
+TEST_F(FileMoves, SidecarRuleDeletesOnlyThePhotosOwnSidecar) {
+    const struct {
+        const char* label;
+        int mode;
+        bool sidecar;
+        const char* present;  // already in the target folder
+        Names watchedAfter, targetAfter;
+    } cases[] = {
+        {"output off: own sidecar deleted, a raw developer's moves", WatchMode::RenameAndMove, false, nullptr,
+         {}, {"QZX0012345_1.CR2.xmp"}},
+        {"output on, target holds it: the newer one is dropped", WatchMode::RenameAndMove, true, "QZX0012345_1.xmp",
+         {}, {"QZX0012345_1.CR2.xmp", "QZX0012345_1.xmp"}},
+        {"output on, target holds it in other case", WatchMode::BySpecimen, true, "qzx0012345_1.XMP",
+         {}, {"QZX0012345_1.CR2.xmp", "qzx0012345_1.XMP"}},
+        {"rename only, output off: renamed in place or deleted", WatchMode::RenameOnly, false, nullptr,
+         {"QZX0012345_1.CR2.xmp"}, {"QZX0012345_1.CR2.xmp"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir w, d;
+        host.watched = w.path();
+        host.destination = d.path();
+        host.mode = c.mode;
+        host.sidecar = c.sidecar;
+        const std::string target = c.mode == WatchMode::RenameOnly ? w.path() : d.path();
+        if (c.present) Put(target, {c.present});
+        RenameList = {{"IMG_0001", "QZX0012345", "_1"}};
+        Put(w.path(), {"IMG_0001.xmp", "IMG_0001.CR2.xmp"});
+
+        MoveCompanionFiles(host);
+
+        EXPECT_EQ(ListFolderFiles(w.path()), c.watchedAfter);
+        EXPECT_EQ(ListFolderFiles(target), c.targetAfter);
+        if (c.present) {
+            EXPECT_EQ(ReadFileBytes(JoinPath(target, c.present)), c.present);
+        }
+    }
+    EXPECT_TRUE(host.running);
+}
+
+TEST_F(FileMoves, CompanionFollowsTheMostRecentPhotoOfItsBaseName) {
+    // The camera started its numbering again: the second IMG_0001 belongs to another specimen.
+    AddRenameRecord(RenameList, {"IMG_0001", "QZX0012345", "_2"});
+    AddRenameRecord(RenameList, {"IMG_0009", "QZX0012399", "_1"});
+    AddRenameRecord(RenameList, {"IMG_0001", "QZX0012400", ""});
+    AddRenameRecord(RenameList, {"IMG_0005", "QZX0012401", "_10"});
+    ASSERT_EQ(RenameList.size(), 3u);
+    EXPECT_EQ(RenameList[0].Suffix, "_10");  // still greatest suffix first
+    EXPECT_EQ(RenameList[1].Suffix, "_1");
+    EXPECT_EQ(RenameList[2].CatalogNumber, "QZX0012400");
+
+    Put(watched.path(), {"IMG_0001.CR2"});
+    MoveCompanionFiles(host);
+    EXPECT_EQ(ListFolderFiles(destination.path()), Names{"QZX0012400.CR2"});
+}
+
+TEST_F(FileMoves, NamesWithoutBaseAreNeverMatched) {
+    RenameList = {{"", "QZX0012345", "_1"}};  // as a photo named " .jpg" would once have left
+    Put(watched.path(), {" .CR2", "README", "\t.xmp"});
+    MoveCompanionFiles(host);
+    EXPECT_TRUE(AllEntries(destination.path()).empty());
+    EXPECT_EQ(ListFolderFiles(watched.path()).size(), 3u);
+}
+
+TEST_F(FileMoves, TakenTargetFailsTenTriesThenReportsAndStopsWatching) {
+    const struct {
+        const char* label;
+        int mode;
+        const char* present;
+    } cases[] = {
+        {"same name", WatchMode::RenameAndMove, "QZX0012345_1.CR2"},
+        {"other letter case", WatchMode::PromptEachImage, "qzx0012345_1.cr2"},
+        {"rename only aims at the watched folder", WatchMode::RenameOnly, "QZX0012345_1.CR2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempProgramFolder freshLog;
+        TempDir w, d;
+        RecordingUi& rec = *ui;
+        rec.shown.clear();
+        rec.sleeps.clear();
+        host = {};
+        host.watched = w.path();
+        host.destination = d.path();
+        host.mode = c.mode;
+        const std::string target = c.mode == WatchMode::RenameOnly ? w.path() : d.path();
+        Put(w.path(), {"IMG_0001.CR2"});
+        Put(target, {c.present});
+        const std::string report = "Error moving " + w.file("IMG_0001.CR2") + " to " + JoinPath(target, "QZX0012345_1.CR2");
+        rec.expectMessage("Error moving file IMG_0001.CR2: " + SystemErrorText(EEXIST)).expectMessage(report);
+
+        EXPECT_FALSE(MoveFileWithRetry(host, "IMG_0001.CR2", "QZX0012345_1.CR2"));
+
+        std::vector<std::string> expectedLog;
+        for (int i = 0; i < 10; ++i) expectedLog.push_back("Error moving IMG_0001.CR2, Count = " + std::to_string(i));
+        expectedLog.push_back(report);
+        EXPECT_EQ(LogTexts(), expectedLog);
+        EXPECT_EQ(rec.shown.size(), 2u);
+        EXPECT_FALSE(host.running);
+        EXPECT_EQ(ReadFileBytes(w.file("IMG_0001.CR2")), "IMG_0001.CR2");
+        EXPECT_EQ(ReadFileBytes(JoinPath(target, c.present)), c.present);
+        std::vector<int> pauses;
+        for (int i = 0; i < 10; ++i) pauses.insert(pauses.end(), {10, 100});
+        EXPECT_EQ(rec.sleeps, pauses);
+    }
+}
+
+TEST_F(FileMoves, AcrossFileSystemsKeepsBytesAndTimeAndLeavesNoTemporary) {
+    OtherDiskDir other(watched.path());
+    if (!other.available()) GTEST_SKIP() << "no second file system at /dev/shm";
+    host.destination = other.path();
+    const std::string bytes = PatternBytes(5 * 1024 * 1024 + 3, 7);
+    WriteFileBytes(watched.file("IMG_0001.CR2"), bytes);
+    SetTimes(watched.file("IMG_0001.CR2"), SettledTime);
+
+    EXPECT_TRUE(MoveFileWithRetry(host, "IMG_0001.CR2", "QZX0012345_1.CR2"));
+
+    EXPECT_FALSE(Exists(watched.file("IMG_0001.CR2")));
+    EXPECT_EQ(AllEntries(other.path()), Names{"QZX0012345_1.CR2"});
+    EXPECT_TRUE(ReadFileBytes(JoinPath(other.path(), "QZX0012345_1.CR2")) == bytes);
+    struct stat st {};
+    ASSERT_EQ(::stat(JoinPath(other.path(), "QZX0012345_1.CR2").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, SettledTime.tv_sec);
+    EXPECT_EQ(st.st_mtim.tv_nsec, SettledTime.tv_nsec);
+    EXPECT_TRUE(LogTexts().empty());
+}
+
+TEST_F(FileMoves, CopyFailingMidwayLeavesSourceAndNothingInTarget) {
+    OtherDiskDir other(watched.path());
+    if (!other.available()) GTEST_SKIP() << "no second file system at /dev/shm";
+    host.destination = other.path();
+    const std::string bytes = PatternBytes(3 * 1024 * 1024, 8);
+    WriteSettledFile(watched.file("IMG_0001.CR2"), bytes);
+    (*ui).expectMessage("Error moving file IMG_0001.CR2: " + SystemErrorText(EIO)).expectMessage();
+
+    FileSystemTestHooks::FailCopyAfterBytes(1536 * 1024);
+    EXPECT_FALSE(MoveFileWithRetry(host, "IMG_0001.CR2", "QZX0012345_1.CR2"));
+    FileSystemTestHooks::FailCopyAfterBytes(-1);
+
+    EXPECT_TRUE(ReadFileBytes(watched.file("IMG_0001.CR2")) == bytes);
+    EXPECT_TRUE(AllEntries(other.path()).empty());
+    EXPECT_FALSE(host.running);
+}
+
+// A file still being written is waited out: the try fails until the writer lets go.
+TEST_F(FileMoves, BusyFileIsNotMovedUntilItIsLetGo) {
+    const std::string source = watched.file("IMG_0001.CR2");
+    const std::string target = destination.file("QZX0012345_1.CR2");
+    for (const bool heldOpen : {true, false}) {
+        SCOPED_TRACE(heldOpen ? "held open for writing by a child" : "modified just now");
+        TempProgramFolder freshLog;
+        ::unlink(target.c_str());
+        WriteSettledFile(source, "raw");
+        std::unique_ptr<ChildHoldingFile> writer;
+        if (heldOpen) {
+            writer = std::make_unique<ChildHoldingFile>(source, O_WRONLY | O_APPEND);
+            ASSERT_TRUE(writer->opened());
+        } else {
+            timespec now {};
+            ::clock_gettime(CLOCK_REALTIME, &now);
+            SetTimes(source, now);
+        }
+        int failedTries = 0;
+        (*ui).onSleep = [&](int ms) {
+            if (ms != 100 || ++failedTries != 2) return;
+            // Two tries have failed; the file must still be where it was.
+            EXPECT_TRUE(Exists(source));
+            EXPECT_FALSE(Exists(target));
+            if (writer) writer->letGo();
+            else SetTimes(source, SettledTime);
+        };
+
+        EXPECT_TRUE(MoveFileWithRetry(host, "IMG_0001.CR2", "QZX0012345_1.CR2"));
+        (*ui).onSleep = nullptr;
+
+        EXPECT_EQ(failedTries, 2);
+        EXPECT_EQ(LogTexts(), (Names{"Error moving IMG_0001.CR2, Count = 0", "Error moving IMG_0001.CR2, Count = 1"}));
+        EXPECT_EQ(ReadFileBytes(target), "raw");
+        EXPECT_FALSE(Exists(source));
+        EXPECT_TRUE(host.running);
+    }
+}
