@@ -165,9 +165,13 @@ std::vector<std::string> ListFolderFiles(const std::string& folder, std::string_
     while (const dirent* entry = ::readdir(dir.get())) {
         if (entry->d_name[0] == '.') continue;
         if (!MatchesNamePattern(entry->d_name, pattern)) continue;
-        struct stat st {};
-        if (::fstatat(::dirfd(dir.get()), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (S_ISREG(st.st_mode)) names.emplace_back(entry->d_name);
+        if (entry->d_type != DT_REG) {
+            if (entry->d_type != DT_UNKNOWN) continue;  // folder, link, FIFO, device
+            struct stat st {};
+            if (::fstatat(::dirfd(dir.get()), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+                continue;
+        }
+        names.emplace_back(entry->d_name);
     }
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
         const auto upperLess = [](char x, char y) { return UpperAscii(x) < UpperAscii(y); };
