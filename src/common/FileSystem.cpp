@@ -18,7 +18,8 @@
 
 namespace {
 
-std::int64_t copyFaultAfterBytes = -1;  // test hook, off
+std::int64_t copyFaultAfterBytes = -1;    // test hooks, off
+std::function<void()> beforeCopyCheck;
 
 unsigned char UpperAscii(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
 
@@ -252,6 +253,7 @@ int MoveByCopy(const std::string& source, const std::string& target) {
     if (::fsync(out.get()) != 0) return fail(errno);
 
     // A camera or a copy still writing shows as a change of size or times while we read.
+    if (beforeCopyCheck) beforeCopyCheck();
     struct stat after {};
     if (::fstat(in.get(), &after) != 0) return fail(errno);
     if (::fstat(out.get(), &copyStat) != 0) return fail(errno);
@@ -289,4 +291,5 @@ bool IsFileBusy(const std::string& path) {
 
 namespace FileSystemTestHooks {
 void FailCopyAfterBytes(std::int64_t bytes) { copyFaultAfterBytes = bytes; }
+void BeforeCopyCheck(std::function<void()> action) { beforeCopyCheck = std::move(action); }
 }  // namespace FileSystemTestHooks

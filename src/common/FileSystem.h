@@ -2,6 +2,7 @@
 // Folder listing, names compared without regard to case, moves that never replace a file,
 // and the busy-file test. Paths are UTF-8 byte strings joined with "/".
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,4 +47,6 @@ inline constexpr std::string_view MoveTemporaryPrefix = ".quenwick-move-";
 namespace FileSystemTestHooks {
 // Makes every copy fail with EIO once this many bytes have been written; negative turns it off.
 void FailCopyAfterBytes(std::int64_t bytes);
+// Runs between copying and checking the source (a writer that got in meanwhile); empty turns it off.
+void BeforeCopyCheck(std::function<void()> action);
 }  // namespace FileSystemTestHooks

@@ -137,6 +137,21 @@ TEST(MoveByCopy, FailureLeavesSourceWholeAndTargetFolderEmpty) {
     }
 }
 
+TEST(MoveByCopy, SourceThatChangesWhileCopiedIsNotRemoved) {
+    TempDir from, to;
+    const std::string path = from.file("IMG_0001.CR2");
+    WriteSettledFile(path, "first part");
+    FileSystemTestHooks::BeforeCopyCheck([&] {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
+        ASSERT_EQ(::write(fd, " and more", 9), 9);
+        ::close(fd);
+    });
+    EXPECT_EQ(MoveByCopy(path, to.file("QZX0012345_1.CR2")), EBUSY);
+    FileSystemTestHooks::BeforeCopyCheck(nullptr);
+    EXPECT_EQ(ReadFileBytes(path), "first part and more");
+    EXPECT_TRUE(AllEntries(to.path()).empty());
+}
+
 TEST(IsFileBusy, OpenForWritingOrJustChangedIsBusy) {
     TempDir dir;
     const std::string path = dir.file("IMG_0001.CR2");
