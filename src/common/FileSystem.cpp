@@ -20,6 +20,16 @@ namespace {
 
 std::int64_t copyFaultAfterBytes = -1;    // test hooks, off
 std::function<void()> beforeCopyCheck;
+bool pretendNoRefusingRename = false;
+
+// rename that refuses to replace; fails with EINVAL where the file system (or a test) lacks it
+int RenameNoReplace(int fromDir, const char* from, int toDir, const char* to) {
+    if (pretendNoRefusingRename) {
+        errno = EINVAL;
+        return -1;
+    }
+    return ::renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE);
+}
 
 unsigned char UpperAscii(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
 
@@ -75,22 +85,27 @@ bool NameTaken(const std::string& folder, const std::string& name, const struct 
     return false;
 }
 
+// After a file got its new name as a second link: the old name goes, or, when it cannot, the
+// new one is taken back. An old name already gone makes the new one the only one: it stays.
+template <typename TakeBack>
+int DropOldName(int unlinkResult, TakeBack takeBack) {
+    if (unlinkResult == 0 || errno == ENOENT) return 0;
+    const int error = errno;
+    takeBack();
+    return error;
+}
+
 bool NoReplaceUnsupported(int error) {
     return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
 }
 
 // Gives `from` the name `to` in the same folder descriptor without replacing anything.
 int PublishNoReplace(int dirFd, const std::string& from, const std::string& to) {
-    if (::renameat2(dirFd, from.c_str(), dirFd, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (RenameNoReplace(dirFd, from.c_str(), dirFd, to.c_str()) == 0) return 0;
     const int error = errno;
     if (!NoReplaceUnsupported(error)) return error;
     if (::linkat(dirFd, from.c_str(), dirFd, to.c_str(), 0) != 0) return errno;
-    if (::unlinkat(dirFd, from.c_str(), 0) != 0) {
-        const int unlinkError = errno;
-        ::unlinkat(dirFd, to.c_str(), 0);
-        return unlinkError;
-    }
-    return 0;
+    return DropOldName(::unlinkat(dirFd, from.c_str(), 0), [&] { ::unlinkat(dirFd, to.c_str(), 0); });
 }
 
 int WriteAll(int fd, const char* data, std::size_t size) {
@@ -196,16 +211,12 @@ int MoveFileNoReplace(const std::string& source, const std::string& target) {
     const SplitPath to = SplitAtLastSlash(target);
     if (NameTaken(to.folder, to.name, &sourceStat)) return EEXIST;
 
-    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (RenameNoReplace(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str()) == 0) return 0;
     int error = errno;
     if (NoReplaceUnsupported(error)) {
         // No refusing rename here: a second name for the file, then the old one goes.
-        if (::link(source.c_str(), target.c_str()) == 0) {
-            if (::unlink(source.c_str()) == 0) return 0;
-            error = errno;
-            ::unlink(target.c_str());
-            return error;
-        }
+        if (::link(source.c_str(), target.c_str()) == 0)
+            return DropOldName(::unlink(source.c_str()), [&] { ::unlink(target.c_str()); });
         error = errno;
     }
     if (error == EXDEV) return MoveByCopy(source, target);
@@ -266,7 +277,8 @@ int MoveByCopy(const std::string& source, const std::string& target) {
     if (const int error = PublishNoReplace(dir.get(), temporaryName, to.name)) return fail(error);
     published = true;
     if (::fsync(dir.get()) != 0 && errno != EINVAL && errno != ENOTSUP && errno != EOPNOTSUPP) return fail(errno);
-    if (::unlink(source.c_str()) != 0) return fail(errno);
+    // A source someone else removed meanwhile leaves our copy the only one: keep it.
+    if (::unlink(source.c_str()) != 0 && errno != ENOENT) return fail(errno);
     return 0;
 }
 
@@ -280,7 +292,7 @@ bool IsFileBusy(const std::string& path) {
     if (age > -1.0 && age < 1.0) return true;
 
     Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (fd.get() < 0) return false;
+    if (fd.get() < 0) return errno == EWOULDBLOCK;  // a file server's write lease is in the way
     // A writer opening the file while we hold the lease would signal us; SIGURG is ignored
     // by default, unlike SIGIO, which would end the program.
     ::fcntl(fd.get(), F_SETSIG, SIGURG);
@@ -292,4 +304,5 @@ bool IsFileBusy(const std::string& path) {
 namespace FileSystemTestHooks {
 void FailCopyAfterBytes(std::int64_t bytes) { copyFaultAfterBytes = bytes; }
 void BeforeCopyCheck(std::function<void()> action) { beforeCopyCheck = std::move(action); }
+void PretendNoRefusingRename(bool on) { pretendNoRefusingRename = on; }
 }  // namespace FileSystemTestHooks

@@ -49,4 +49,6 @@ namespace FileSystemTestHooks {
 void FailCopyAfterBytes(std::int64_t bytes);
 // Runs between copying and checking the source (a writer that got in meanwhile); empty turns it off.
 void BeforeCopyCheck(std::function<void()> action);
+// Acts as a file system without the refusing rename, so the hard-link way is taken.
+void PretendNoRefusingRename(bool on);
 }  // namespace FileSystemTestHooks

@@ -71,22 +71,26 @@ TEST(MoveFileNoReplace, NeverReplacesAFileOfTheSameNameInAnyLetterCase) {
         {"case-only rename in place", nullptr, true, "img_0001.JPG", 0},
         {"onto itself", nullptr, true, "IMG_0001.jpg", EEXIST},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.label);
-        TempDir from, to;
-        const std::string targetFolder = c.sameFolder ? from.path() : to.path();
-        WriteSettledFile(from.file("IMG_0001.jpg"), "photo");
-        if (c.present) WriteSettledFile(JoinPath(targetFolder, c.present), "older");
-        EXPECT_EQ(MoveFileNoReplace(from.file("IMG_0001.jpg"), JoinPath(targetFolder, c.target)), c.error);
-        if (c.error == 0) {
-            EXPECT_EQ(ReadFileBytes(JoinPath(targetFolder, c.target)), "photo");
-            EXPECT_EQ(ListFolderFiles(from.path()), c.sameFolder ? Names{c.target} : Names{});
-        } else {
-            EXPECT_EQ(ReadFileBytes(from.file("IMG_0001.jpg")), "photo");
-            if (c.present) {
-                EXPECT_EQ(ReadFileBytes(JoinPath(targetFolder, c.present)), "older");
+    for (const bool linkWay : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.label) + (linkWay ? ", by hard link" : ", by rename"));
+            FileSystemTestHooks::PretendNoRefusingRename(linkWay);
+            TempDir from, to;
+            const std::string targetFolder = c.sameFolder ? from.path() : to.path();
+            WriteSettledFile(from.file("IMG_0001.jpg"), "photo");
+            if (c.present) WriteSettledFile(JoinPath(targetFolder, c.present), "older");
+            EXPECT_EQ(MoveFileNoReplace(from.file("IMG_0001.jpg"), JoinPath(targetFolder, c.target)), c.error);
+            if (c.error == 0) {
+                EXPECT_EQ(ReadFileBytes(JoinPath(targetFolder, c.target)), "photo");
+                EXPECT_EQ(ListFolderFiles(from.path()), c.sameFolder ? Names{c.target} : Names{});
+            } else {
+                EXPECT_EQ(ReadFileBytes(from.file("IMG_0001.jpg")), "photo");
+                if (c.present) {
+                    EXPECT_EQ(ReadFileBytes(JoinPath(targetFolder, c.present)), "older");
+                }
+                EXPECT_EQ(AllEntries(targetFolder).size(), 1u);
             }
-            EXPECT_EQ(AllEntries(targetFolder).size(), 1u);
+            FileSystemTestHooks::PretendNoRefusingRename(false);
         }
     }
     TempDir dir;
@@ -94,21 +98,26 @@ TEST(MoveFileNoReplace, NeverReplacesAFileOfTheSameNameInAnyLetterCase) {
 }
 
 TEST(MoveByCopy, KeepsBytesModeAndTimesAndLeavesNoTemporary) {
-    TempDir from, to;
-    const std::string bytes = PatternBytes(3 * 1024 * 1024 + 17, 1);  // several copy buffers
-    WriteFileBytes(from.file("IMG_0001.CR2"), bytes);
-    ASSERT_EQ(::chmod(from.file("IMG_0001.CR2").c_str(), 0640), 0);
-    SetTimes(from.file("IMG_0001.CR2"), SettledTime);
+    for (const bool linkWay : {false, true}) {
+        SCOPED_TRACE(linkWay ? "published by hard link" : "published by rename");
+        FileSystemTestHooks::PretendNoRefusingRename(linkWay);
+        TempDir from, to;
+        const std::string bytes = PatternBytes(3 * 1024 * 1024 + 17, 1);  // several copy buffers
+        WriteFileBytes(from.file("IMG_0001.CR2"), bytes);
+        ASSERT_EQ(::chmod(from.file("IMG_0001.CR2").c_str(), 0640), 0);
+        SetTimes(from.file("IMG_0001.CR2"), SettledTime);
 
-    ASSERT_EQ(MoveByCopy(from.file("IMG_0001.CR2"), to.file("QZX0012345_1.CR2")), 0);
-    EXPECT_FALSE(Exists(from.file("IMG_0001.CR2")));
-    EXPECT_EQ(AllEntries(to.path()), Names{"QZX0012345_1.CR2"});
-    EXPECT_TRUE(ReadFileBytes(to.file("QZX0012345_1.CR2")) == bytes);
-    struct stat st {};
-    ASSERT_EQ(::stat(to.file("QZX0012345_1.CR2").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_EQ(st.st_mtim.tv_sec, SettledTime.tv_sec);
-    EXPECT_EQ(st.st_mtim.tv_nsec, SettledTime.tv_nsec);
+        ASSERT_EQ(MoveByCopy(from.file("IMG_0001.CR2"), to.file("QZX0012345_1.CR2")), 0);
+        EXPECT_FALSE(Exists(from.file("IMG_0001.CR2")));
+        EXPECT_EQ(AllEntries(to.path()), Names{"QZX0012345_1.CR2"});
+        EXPECT_TRUE(ReadFileBytes(to.file("QZX0012345_1.CR2")) == bytes);
+        struct stat st {};
+        ASSERT_EQ(::stat(to.file("QZX0012345_1.CR2").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        EXPECT_EQ(st.st_mtim.tv_sec, SettledTime.tv_sec);
+        EXPECT_EQ(st.st_mtim.tv_nsec, SettledTime.tv_nsec);
+        FileSystemTestHooks::PretendNoRefusingRename(false);
+    }
 }
 
 TEST(MoveByCopy, FailureLeavesSourceWholeAndTargetFolderEmpty) {
