@@ -40,19 +40,20 @@ std::string WideFlagsToWidths(ScanContext& context, const BarList& wide)
         return '1';
     };
 
+    // Running out of profile ends the walk like passing the end does: a line that is light
+    // from the stop character to its end still holds the whole barcode, and digits cut short by
+    // the profile's end fail in the decoding.
     std::int64_t x = static_cast<std::int64_t>(first);
     while (end > static_cast<float>(x)) {
         // Next fall to dark: a bar begins after sample s.
         while (x + 1 < size && !(p[x] >= level && p[x + 1] <= level)) ++x;
-        if (x + 1 >= size) return fail();
-        if (static_cast<float>(x) > end) break;
+        if (x + 1 >= size || static_cast<float>(x) > end) break;
         const std::int64_t barStart = x;
         if (!digits.empty()) digits += digitFor(barStart);  // the space that ends here
         ++x;
         // Next rise to light: the bar ends at sample r.
         while (x + 1 < size && !(p[x] <= level && p[x + 1] >= level)) ++x;
-        if (x + 1 >= size) return fail();
-        if (static_cast<float>(x) > end) break;
+        if (x + 1 >= size || static_cast<float>(x) > end) break;
         digits += digitFor(x);
         ++x;
     }
