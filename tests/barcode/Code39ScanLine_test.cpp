@@ -6,7 +6,11 @@
 #include <set>
 #include <sstream>
 #include "Code39TestSymbols.h"
+#include "Code39.h"
 #include "ScanLine.h"
+#include "BarcodeFormat.h"
+#include "EdgeFinder.h"
+#include "Code39Finders.h"
 
 using namespace code39test;
 
@@ -172,6 +176,40 @@ TEST(Code39ScanLine, LabelsThatBreakTheFormatAreNeverAccepted)
                                           << narrow;
                 }
             }
+        }
+    }
+}
+
+TEST(Code39ScanLine, FormatsWithSmallLettersAreReadByEveryFinder)
+{
+    // A small letter is a '+' and a capital in the barcode: three more wide spaces, counted for
+    // every letter of the format including the last, and wanted by every finder.
+    struct Case {
+        const char* label;
+        const char* format;
+        double narrow;
+        double blur;
+        const char* found;
+    };
+    const Case cases[] = {
+        {"QZXab1", "QZXab#", 3.0, 1.0, "--->Found in RL39"},
+        {"QZX01a", "QZX0#a", 3.0, 1.0, "--->Found in RL39"},
+        {"QZXab1", "QZXab#", 3.0, 0.0, "--->Found in ParabolaFit39"},
+        {"QZX01a", "QZX0#a", 3.0, 0.0, "--->Found in ParabolaFit39"},
+        {"QZX01a", "QZX0#a", 5.0, 0.0, "--->Found with WF"},
+    };
+    for (const Case& c : cases) {
+        for (bool upsideDown : {false, true}) {
+            SCOPED_TRACE(std::string(c.label) + " " + c.found + (upsideDown ? " upside down" : ""));
+            std::mt19937 rng(1);
+            const auto layout = Layout(ZintRawWidthDigits(c.label, true), c.narrow, 2.5, 60.0, upsideDown);
+            const LineResult r =
+                Decode(Render(layout, static_cast<int>(layout.back().To) + 60, Look{c.blur, 0.0, 30.0, 220.0}, rng),
+                       c.format);
+            EXPECT_TRUE(r.found);
+            EXPECT_EQ(r.text, c.label);
+            ASSERT_FALSE(FinderTrail(r).empty());
+            EXPECT_EQ(FinderTrail(r).back(), c.found);
         }
     }
 }
