@@ -126,19 +126,30 @@ TEST(Code128Decode, New128RejectsShortAndBrokenLists)
     BarList hugeWidths = ElementsFromRuns(RunsForValues(WithCheck(kCatalogValues)), 3.0f);
     for (auto& e : hugeWidths) e.Width *= 1e37f;
 
-    const std::pair<const char*, BarList> broken[] = {
-        {"one element short", BarList(exact.begin(), exact.end() - 1)},
-        {"falling widths", falling},
-        {"zero widths", zeros},
-        {"a NaN width", nanWidths},
-        {"widths whose sums overflow", hugeWidths},
-        {"empty", {}},
+    const BarList once = ElementsFromRuns(RunsForValues(WithCheck(kCatalogValues)), 3.0f);
+    BarList longList = once;
+    longList.insert(longList.end(), once.begin(), once.end());  // 134 elements
+
+    struct Broken {
+        const char* what;
+        std::string format;
+        BarList list;
     };
-    for (const auto& [what, list] : broken) {
-        TestScan scan(what == std::string("one element short") ? "AB" : "QZX0######");
+    const Broken broken[] = {
+        {"one element short", "AB", BarList(exact.begin(), exact.end() - 1)},
+        {"falling widths", "QZX0######", falling},
+        {"zero widths", "QZX0######", zeros},
+        {"a NaN width", "QZX0######", nanWidths},
+        {"widths whose sums overflow", "QZX0######", hugeWidths},
+        {"empty", "QZX0######", {}},
+        // 30 leading letters: 108 elements are enough to try, 186 are needed to scale by.
+        {"letter sums past the list", std::string(30, 'Q'), longList},
+    };
+    for (const auto& c : broken) {
+        TestScan scan(c.format);
         scan.state.BarcodeFound = true;
-        EXPECT_EQ(New128(scan.context, list), "") << what;
-        EXPECT_FALSE(scan.state.BarcodeFound) << what;
+        EXPECT_EQ(New128(scan.context, c.list), "") << c.what;
+        EXPECT_FALSE(scan.state.BarcodeFound) << c.what;
     }
 }
 
