@@ -59,8 +59,6 @@ public:
         return true;
     }
 
-    // The log lines that are trace marks or messages, without pumps: handy for order checks.
-    std::vector<std::string> logLines() const { return log; }
     int count(const std::string& event) const
     {
         int n = 0;
