@@ -4,14 +4,9 @@
 #include <string>
 #include <string_view>
 #include "Bar.h"
+#include "Code128Tables.h"
 
 struct ScanContext;
-
-// Bar and space widths in modules of the Code 128 symbols 0..105 (105 is Start C);
-// Stop (106) is never read.
-extern const std::array<std::string_view, 106> Code128Patterns;
-// The code set B character of each value; "X" where there is none to show.
-extern const std::array<std::string_view, 106> Code128Chars;
 
 inline constexpr std::int32_t Code128StartA = 103;
 inline constexpr std::int32_t Code128StartB = 104;
