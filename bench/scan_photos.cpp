@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#define ZX_USE_UTF8 1  // Result::text() as UTF-8 std::string
 #include <ZXing/ReadBarcode.h>
 
 #include "GreyJpegLoader.h"
@@ -147,7 +148,7 @@ int main(int argc, char** argv) {
                                                     ZXing::ImageFormat::Lum),
                                    hints);
             zxing = MsSince(start);
-            if (found.isValid()) zxingText = found.utf8();
+            if (found.isValid()) zxingText = found.text();
         }
 
         decodeMs.push_back(decode);

@@ -87,6 +87,8 @@ struct MatchCase {
     bool Colour;
 };
 
+void PrintTo(const MatchCase& c, std::ostream* os) { *os << c.Name; }
+
 class GreyJpegMatchesDjpeg : public ::testing::TestWithParam<MatchCase> {};
 
 TEST_P(GreyJpegMatchesDjpeg, FileAndMemoryDecodeGiveDjpegsPixels) {
