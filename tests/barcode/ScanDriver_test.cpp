@@ -190,6 +190,33 @@ INSTANTIATE_TEST_SUITE_P(
                    false, 1}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// The first vertical prescan keeps only columns strictly inside KnownY +- LastYWindow. The
+// label here is a thin strip over column 1386 (66 x 21) alone of the listed columns; the
+// band's 1400 is the list's first entry, which is never read.
+TEST(ScanEndings, KnownLineWindowBoundsAreStrict) {
+    LabelPhotoSpec spec;  // turned: 3000 wide, 4000 high, columns 66 apart
+    spec.TurnDegrees = 90;
+    spec.LabelCentreX = 2000;
+    spec.LabelCentreY = 3000 - 1386;
+    spec.ModulePixels = 4;
+    spec.BarHeightPixels = 10;
+    const LabelPhoto photo = RenderLabelPhoto(ZintModules(20, "QZX0012345"), spec);
+    struct Case { std::int32_t LastYWindow; bool FoundInWindowSweep; };
+    for (const Case& c : {Case{114, false}, Case{115, true}}) {
+        SCOPED_TRACE(c.LastYWindow);
+        ScanSettings settings;
+        settings.Orientation = ScanOrientation::Vertical;
+        settings.LastYWindow = c.LastYWindow;
+        ScanState state;
+        state.KnownY = 1500;
+        ScanRunResult run;
+        RunScan(run, ViewOf(photo), settings, state);
+        EXPECT_EQ(run.Result.Text, "QZX0012345");
+        EXPECT_EQ(state.KnownY, 1386);
+        EXPECT_EQ(run.Host.count("mark: GP8"), c.FoundInWindowSweep ? 0 : 1);
+    }
+}
+
 TEST(ScanEndings, StopLogsTheLineButReadsNothing) {
     const LabelPhoto photo = Code128Photo(0, 800, 600);
     ScanSettings settings;
