@@ -15,8 +15,9 @@ constexpr std::int32_t UnreadTail = 10;
 constexpr int PrescanPumpRows = 10;
 constexpr int SettleMs = 100;
 
-// Lines per picture height at the full step; at least one pixel apart, so that a photo under
-// 60 (or, with a band, 180) pixels high still gets a finite list.
+// Distance of the lines at the full step: a sixtieth of the picture's height, but at least one
+// pixel (and a third of it at least one), so that a photo under 60 pixels high, or under 180
+// with a known line, still gets a finite list.
 std::int32_t LineStep(std::int32_t height) { return std::max<std::int32_t>(height / 60, 1); }
 
 enum class PassEnd { Done, FoundInKnownYSweep };
@@ -102,7 +103,7 @@ std::vector<std::int32_t> ListScanLines(std::int32_t extent, std::int32_t height
     lines.reserve(static_cast<std::size_t>(3 * (extent / step + 1) + (knownY != 0 ? 2 * KnownYBand : 0)));
 
     if (knownY != 0) {
-        const std::int32_t bandStep = std::max<std::int32_t>(step / 3, 1);
+        const std::int32_t bandStep = std::max<std::int32_t>(step / 3, 1);  // see LineStep
         const std::int32_t low = std::max<std::int32_t>(knownY - KnownYBand, 0);
         const std::int32_t high = knownY + KnownYBand > extent ? extent - 1 : knownY + KnownYBand;
         for (std::int32_t line = low; line < high; line += bandStep) lines.push_back(line);

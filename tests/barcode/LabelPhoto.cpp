@@ -32,6 +32,18 @@ std::vector<bool> ZintModules(int zintSymbology, const std::string& text) {
     return modules;
 }
 
+std::vector<bool> WidenCode39(const std::vector<bool>& modules, int ratio) {
+    std::vector<bool> widened;
+    for (std::size_t i = 0; i < modules.size();) {
+        std::size_t run = 1;
+        while (i + run < modules.size() && modules[i + run] == modules[i]) ++run;
+        const std::size_t length = run == 2 ? static_cast<std::size_t>(ratio) : run;
+        widened.insert(widened.end(), length, modules[i]);
+        i += run;
+    }
+    return widened;
+}
+
 namespace {
 
 constexpr double Pi = 3.14159265358979323846;

@@ -26,4 +26,7 @@ struct LabelPhoto {
 // 20 (Code 128); the text must be upper-case letters and digits.
 std::vector<bool> ZintModules(int zintSymbology, const std::string& text);
 
+// Code 39 modules with every wide element (two modules in zint's layout) made `ratio` wide.
+std::vector<bool> WidenCode39(const std::vector<bool>& modules, int ratio);
+
 LabelPhoto RenderLabelPhoto(const std::vector<bool>& modules, const LabelPhotoSpec& spec);

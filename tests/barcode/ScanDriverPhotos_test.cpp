@@ -18,6 +18,7 @@ struct PhotoCase {
     int Turn;
     double Skew;
     double CentreX, CentreY;  // on the unturned 4000 x 3000 page
+    int WideRatio = 2;        // Code 39 wide to narrow
 };
 
 void PrintTo(const PhotoCase& c, std::ostream* os) { *os << c.Name; }
@@ -52,7 +53,9 @@ class PhotoScans : public ::testing::TestWithParam<PhotoCase> {};
 TEST_P(PhotoScans, LabelIsReadInTheMatchingOrientationOnItsOwnLines) {
     const PhotoCase& c = GetParam();
     const LabelPhotoSpec spec = SpecOf(c);
-    const LabelPhoto photo = RenderLabelPhoto(ZintModules(c.Symbology, c.Text), spec);
+    std::vector<bool> modules = ZintModules(c.Symbology, c.Text);
+    if (c.Symbology == ZintCode39) modules = WidenCode39(modules, c.WideRatio);
+    const LabelPhoto photo = RenderLabelPhoto(modules, spec);
     const bool sideways = c.Turn == 90 || c.Turn == 270;
 
     ScanSettings settings;
@@ -82,7 +85,9 @@ INSTANTIATE_TEST_SUITE_P(
                       PhotoCase{"Code39Upright", ZintCode39, "QZX0318274", 0, 5.0, 3000, 2300},
                       PhotoCase{"Code39QuarterTurn", ZintCode39, "QZX0550021", 90, -5.0, 1100, 700},
                       PhotoCase{"Code39UpsideDown", ZintCode39, "QZX0123456", 180, 2.0, 2000, 1600},
-                      PhotoCase{"Code39ThreeQuarterTurn", ZintCode39, "QZX0864200", 270, 0.0, 3200, 1000}),
+                      PhotoCase{"Code39ThreeQuarterTurn", ZintCode39, "QZX0864200", 270, 0.0, 3200, 1000},
+                      PhotoCase{"Code39WideRatio3Upright", ZintCode39, "QZX0777001", 0, -2.0, 2000, 1500, 3},
+                      PhotoCase{"Code39WideRatio3QuarterTurn", ZintCode39, "QZX0777002", 90, 3.0, 2000, 1500, 3}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // KnownY carried from photo to photo: the next photo's first line lies in the band around it.
