@@ -121,13 +121,15 @@ std::string BT128(ScanContext& context, BarList elements)
     }
 }
 
-std::string New128(ScanContext& context, BarList elements)
+namespace {
+
+// Aligns a list on its start symbol and scales its widths to modules: bars and spaces each by
+// their own factor, which takes out the ink spread of the print. False when too little is left.
+bool PrepareForDecoding(const std::string& format, BarList& elements)
 {
-    context.State.BarcodeFound = false;
-    const std::string& format = context.Settings.Format;
     const std::ptrdiff_t minCount = MinimumElementCount(format);
     auto size = [&elements] { return static_cast<std::ptrdiff_t>(elements.size()); };
-    if (size() < minCount) return {};
+    if (size() < minCount) return false;
 
     // Leading junk: a first element that is the widest of the first twelve is not the start
     // symbol. The count is tested on every turn so a list of falling widths stops at minCount.
@@ -138,10 +140,9 @@ std::string New128(ScanContext& context, BarList elements)
     auto widest = widestOfFirstTwelve();
     while (size() >= minCount && widest == elements.begin()) {
         elements.erase(elements.begin());
-        if (size() < minCount) return {};
+        if (size() < minCount) return false;
         widest = widestOfFirstTwelve();
     }
-    if (size() < minCount) return {};
     const float widestWidth = widest->Width;
 
     const bool startC = StartsWithStartC(elements);
@@ -167,13 +168,14 @@ std::string New128(ScanContext& context, BarList elements)
     }
 
     const std::ptrdiff_t measured = 6 * letters + 6;
-    if (measured > size()) return {};
+    if (measured > size()) return false;
     float barWidths = 0.0f;
     float spaceWidths = 0.0f;
     for (std::ptrdiff_t i = 0; i < measured; ++i) (i % 2 == 0 ? barWidths : spaceWidths) += elements[static_cast<std::size_t>(i)].Width;
+    // A zero, infinite or NaN sum would carry NaN into the quantiser's conversions.
+    if (!UsableModule(barWidths) || !UsableModule(spaceWidths)) return false;
     const float barScale = barModules / barWidths;
     const float spaceScale = spaceModules / spaceWidths;
-    if (!std::isfinite(barScale) || !std::isfinite(spaceScale) || barWidths <= 0.0f || spaceWidths <= 0.0f) return {};
     for (std::size_t i = 0; i < elements.size(); ++i) elements[i].Width *= (i % 2 == 0 ? barScale : spaceScale);
 
     // Trailing junk: the quiet zone or a stray mark after the stop pattern.
@@ -182,12 +184,27 @@ std::string New128(ScanContext& context, BarList elements)
         if (!(ratio > 2.5f || ratio < 1.0f)) break;
         elements.pop_back();
     }
+    return true;
+}
 
-    std::string text = BT128(context, elements);
+}  // namespace
+
+std::string New128(ScanContext& context, BarList elements)
+{
+    context.State.BarcodeFound = false;
+    if (static_cast<std::int32_t>(elements.size()) < MinimumElementCount(context.Settings.Format)) return {};
+
+    BarList forward = elements;
+    std::string text;
+    if (PrepareForDecoding(context.Settings.Format, forward)) text = BT128(context, forward);
     if (MatchesBarcodeFormat(context, text)) return text;
 
+    // Upside down: the reversed list is aligned and scaled from its own start symbol. Scales
+    // taken from the stop end would be wrong for bars against spaces and cut the start's first
+    // bar as trailing junk.
     std::reverse(elements.begin(), elements.end());
-    text = BT128(context, elements);
+    text.clear();
+    if (PrepareForDecoding(context.Settings.Format, elements)) text = BT128(context, elements);
     context.Host.markLocation("NCR-3");
     MatchesBarcodeFormat(context, text);
     return text;

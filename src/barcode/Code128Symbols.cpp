@@ -39,6 +39,7 @@ int PickToRaise(const std::int32_t counts[6], const float residuals[6])
 
 std::string QuantiseSymbol128(const float widths[6], float barModule, float spaceModule, std::int32_t counts[6])
 {
+    if (!std::isfinite(barModule) || !std::isfinite(spaceModule) || barModule <= 0.0f || spaceModule <= 0.0f) return {};
     float residuals[6];
     std::int32_t barSum = 0;
     std::int32_t total = 0;
