@@ -42,12 +42,14 @@ TEST(Code39Tables, EveryPatternHasNineElementsThreeOfThemWide)
 TEST(Code39Tables, PatternsEqualThoseOfAnOutsideEncoder)
 {
     const std::string all = std::string(Code39Alphabet) + "+";
-    const std::string digits = ZintWidthDigits(all);
+    const std::string digits = ZintRawWidthDigits(all);
     ASSERT_EQ(digits.size(), 10 * (all.size() + 2) - 1);
     EXPECT_EQ(digits.substr(0, 9), Code39StartStop);
     EXPECT_EQ(digits.substr(digits.size() - 9), Code39StartStop);
     for (std::size_t j = 0; j < Code39Alphabet.size(); ++j) EXPECT_EQ(Slot(digits, j), Code39Patterns[j]) << all[j];
     EXPECT_EQ(Slot(digits, Code39Alphabet.size()), Code39Shift);
+    // The other tests put their barcodes together from this one run.
+    EXPECT_EQ(ZintWidthDigits("QZX0-9AZ"), ZintRawWidthDigits("QZX0-9AZ"));
 }
 
 TEST(Code39Tables, PatternDistanceCountsWidthSteps)
@@ -91,7 +93,7 @@ TEST(Code39Decode, EncodedTextsDecodeToThemselves)
                           Case{"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-", std::string(37, '?'), false}}) {
         SCOPED_TRACE(c.text);
         Engine engine(c.format);
-        EXPECT_EQ(DecodeCode39(engine.context, ZintWidthDigits(c.text, c.fullAscii)), c.text);
+        EXPECT_EQ(DecodeCode39(engine.context, ZintRawWidthDigits(c.text, c.fullAscii)), c.text);
         EXPECT_TRUE(engine.state.BarcodeFound);
         EXPECT_TRUE(engine.host.log.empty());
     }
@@ -147,7 +149,7 @@ TEST(Code39Decode, LabelsOfAnotherLengthAreNeverRead)
     Engine engine("QZX0######");
     for (const std::string text : {"QZX01234567", "QZX012345678", "QZX012345"}) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(DecodeCode39(engine.context, ZintWidthDigits(text)), "");
+        EXPECT_EQ(DecodeCode39(engine.context, ZintRawWidthDigits(text)), "");
         EXPECT_FALSE(engine.state.BarcodeFound);
     }
 }

@@ -20,7 +20,7 @@ namespace code39test {
 
 // Width digits ('1' narrow, '2' wide) of every element of text's barcode, start to stop, made
 // by zint. Full ASCII (a lower-case letter as '+' and the capital) when fullAscii is set.
-inline std::string ZintWidthDigits(const std::string& text, bool fullAscii = false)
+inline std::string ZintRawWidthDigits(const std::string& text, bool fullAscii = false)
 {
     static std::map<std::string, std::string> cache;
     const std::string key = (fullAscii ? "9:" : "8:") + text;
@@ -62,6 +62,19 @@ inline std::string ZintWidthDigits(const std::string& text, bool fullAscii = fal
     for (int r : runs) digits += r > narrow ? '2' : '1';
     cache[key] = digits;
     return digits;
+}
+
+// The same as ZintRawWidthDigits, for many texts: the encoder's patterns of every character
+// are taken from one run and put together start, characters, stop, with a narrow gap between.
+inline std::string ZintWidthDigits(const std::string& text, bool fullAscii = false)
+{
+    static const std::string alphabet = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-+";
+    if (fullAscii || text.find_first_not_of(alphabet) != std::string::npos) return ZintRawWidthDigits(text, fullAscii);
+    static const std::string all = ZintRawWidthDigits(alphabet);
+    const auto pattern = [](std::size_t slot) { return all.substr(10 * slot, 9); };
+    std::string digits = pattern(0);  // start
+    for (char c : text) digits += "1" + pattern(alphabet.find(c) + 1);
+    return digits + "1" + pattern(alphabet.size() + 1);  // stop
 }
 
 // One element of a barcode laid out along a line.

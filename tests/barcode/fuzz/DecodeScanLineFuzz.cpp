@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include "Code39.h"
 #include "Processimage.h"
 
 namespace {
@@ -50,6 +51,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         New128(context, elements);
         BT128(context, elements);
+        return 0;
+    }
+    if (data[2] & 2) {
+        // Positions and widths straight into the Code 39 readers of element lists, eight bytes an
+        // element; the same bytes are the profile that WideFlagsToWidths walks.
+        BarList elements;
+        for (std::size_t i = 0; i + 8 <= count; i += 8) {
+            float position;
+            float width;
+            std::memcpy(&position, rest + i, sizeof position);
+            std::memcpy(&width, rest + i + 4, sizeof width);
+            elements.push_back(Bar{position, width, rest[i], (rest[i + 4] & 1) != 0});
+        }
+        state.Profile.assign(rest, rest + count);
+        BandSToResults(context, elements);
+        WideFlagsToWidths(context, elements);
+        WideFinder(context, elements);
         return 0;
     }
     // Every byte a grey sample; a run of the byte 0xFF doubles as a long quiet stretch.
