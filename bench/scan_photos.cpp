@@ -151,9 +151,11 @@ int main(int argc, char** argv) {
             if (found.isValid()) zxingText = found.text();
         }
 
-        decodeMs.push_back(decode);
-        scanMs.push_back(scan);
-        zxingMs.push_back(zxing);
+        if (report.Loaded) {  // a photo that did not load says nothing about either reader's speed
+            decodeMs.push_back(decode);
+            scanMs.push_back(scan);
+            zxingMs.push_back(zxing);
+        }
         std::printf("%s\t%s\t%.1f\t%.1f\t%d\t%s\t%.1f\n", file.c_str(), Clean(result.Text).c_str(), decode, scan,
                     result.LinesRead, Clean(zxingText).c_str(), zxing);
         std::fflush(stdout);
