@@ -125,6 +125,12 @@ void FAB(ScanContext& context, BarList& elements, std::int32_t first, std::int32
     std::reverse(elements.begin(), elements.end());
     TrimBack(elements, minCount, [](const BarList& e) { return e.back().Width > 10.0f * e[e.size() - 4].Width; });
     TrimBack(elements, minCount, [](const BarList& e) { return !e.back().IsDark; });
+    // Specks in the quiet zone before the symbol: bars lighter than the region's middle grey
+    // go here as they do at the right end, each with the light element after it.
+    while (static_cast<std::ptrdiff_t>(elements.size()) > minCount && elements.back().IsDark && elements.back().Level > mid) {
+        elements.pop_back();
+        TrimBack(elements, minCount, [](const BarList& e) { return !e.back().IsDark; });
+    }
     std::reverse(elements.begin(), elements.end());
     TrimBack(elements, minCount, [&](const BarList& e) { return e.back().IsDark && e.back().Level > mid; });
 }

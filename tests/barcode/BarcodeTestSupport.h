@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the engine's tests: a scan context over a recording host, the zint
 // fixtures, element lists made from module widths and rendered scan-line profiles.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>

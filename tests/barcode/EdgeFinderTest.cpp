@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <random>
 #include "BarcodeTestSupport.h"
 #include "EdgeFinder.h"
@@ -100,6 +101,37 @@ TEST(EdgeFinder, LeavesRegionsItCannotWalkEmptyAndShortListsUntrimmed)
     EXPECT_EQ(scan.host.count("mark: FAB"), 4);
     EXPECT_EQ(MinimumElementCount(""), 18);
     EXPECT_EQ(MinimumElementCount("QZX0######"), 48);
+}
+
+// Faint specks in the quiet zones (lighter than the region's middle grey) are no bars, on
+// either side of the symbol.
+TEST(EdgeFinder, DropsFaintSpecksAtBothEnds)
+{
+    std::mt19937 rng(4);
+    RenderOptions options;
+    options.module = 3;
+    const std::vector<int> runs = CatalogRuns();
+    RenderedLine line = RenderRuns(runs, options, rng);
+    const auto firstBar = static_cast<std::size_t>(line.edges.front() + 0.5);
+    const auto lastBar = static_cast<std::size_t>(line.edges.back() + 0.5);
+    for (std::size_t at : {firstBar - 24, firstBar - 12, lastBar + 12}) {
+        line.profile[at] = 150;
+        line.profile[at + 1] = 140;
+        line.profile[at + 2] = 150;
+    }
+    TestScan scan;
+    scan.state.Profile = line.profile;
+    const auto regions = FindContrastRegions(line.profile);
+    ASSERT_EQ(regions.size(), 1u);
+    BarList elements;
+    FAB(scan.context, elements, regions[0].Start, regions[0].End);
+    // The symbol's bars, no more: the list starts on the first bar; on the right the light
+    // element before the speck may stay (the decoders stop at the check symbol).
+    const auto bars = std::count_if(elements.begin(), elements.end(), [](const Bar& b) { return b.IsDark; });
+    EXPECT_EQ(bars, static_cast<long>(runs.size() + 1) / 2);
+    EXPECT_NEAR(elements.front().Position - elements.front().Width / 2, line.edges.front(), 0.3);
+    const auto lastDark = std::find_if(elements.rbegin(), elements.rend(), [](const Bar& b) { return b.IsDark; });
+    EXPECT_NEAR(lastDark->Position + lastDark->Width / 2, line.edges.back(), 0.3);
 }
 
 TEST(EdgeFinder, TrimsJunkButNeverBelowTheLeastCount)

@@ -31,8 +31,8 @@ TEST(ScanLineReadRate, ReadsNineteenLinesInTwentyAtEveryModuleSize)
 
     constexpr int kLines = 100;
     std::mt19937 rng(20261216);
-    std::uniform_real_distribution<double> offset(0.0, 1.0), blur(0.3, 0.7), dark(20, 70), light(170, 235);
-    std::printf("module px | forward read | upside down read   (%d lines each; blur 0.3-0.7 px, noise 3 grey)\n", kLines);
+    std::uniform_real_distribution<double> offset(0.0, 1.0), blur(0.3, 0.8), dark(20, 70), light(170, 235);
+    std::printf("module px | forward read | upside down read   (%d lines each; blur 0.3-0.8 px, noise 5 grey)\n", kLines);
     for (int module = 2; module <= 6; ++module) {
         int read[2] = {0, 0};
         for (int direction = 0; direction < 2; ++direction) {
@@ -42,7 +42,7 @@ TEST(ScanLineReadRate, ReadsNineteenLinesInTwentyAtEveryModuleSize)
                 o.module = module;
                 o.offset = offset(rng);
                 o.blur = blur(rng);
-                o.noise = 3.0;
+                o.noise = 5.0;
                 o.dark = static_cast<int>(dark(rng));
                 o.light = static_cast<int>(light(rng));
                 o.upsideDown = direction == 1;
