@@ -45,13 +45,13 @@ std::string WideFlagsToWidths(ScanContext& context, const BarList& wide)
     // the profile's end fail in the decoding.
     std::int64_t x = static_cast<std::int64_t>(first);
     while (end > static_cast<float>(x)) {
-        // Next fall to dark: a bar begins after sample s.
+        // Next fall to dark: a bar begins after sample x.
         while (x + 1 < size && !(p[x] >= level && p[x + 1] <= level)) ++x;
         if (x + 1 >= size || static_cast<float>(x) > end) break;
         const std::int64_t barStart = x;
         if (!digits.empty()) digits += digitFor(barStart);  // the space that ends here
         ++x;
-        // Next rise to light: the bar ends at sample r.
+        // Next rise to light: the bar ends at sample x.
         while (x + 1 < size && !(p[x] <= level && p[x + 1] >= level)) ++x;
         if (x + 1 >= size || static_cast<float>(x) > end) break;
         digits += digitFor(x);
