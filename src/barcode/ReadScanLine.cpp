@@ -15,8 +15,7 @@ std::string ReadScanLine(ScanContext& context)
         for (std::int32_t x = 1; x <= image.Width - 2; ++x) state.Profile.push_back(row[x]);
     } else {
         if (state.GlobalY == 0) return {};
-        // Columns come from the per-row maps of the prescan; a column the prescan left out
-        // reads as 0 (and is noted as such in that row's map).
+        // Columns come from the prescan; a column the prescan left out reads as 0.
         for (std::int32_t r = 0; r < image.Height; ++r) {
             if (static_cast<std::size_t>(r) < state.PrescanRows.size())
                 state.Profile.push_back(state.PrescanRows[static_cast<std::size_t>(r)][state.GlobalY]);

@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "PrescanStore.h"
 
 // The grey values (0..255) of the scan line being read, in order along the line.
 using ScanProfile = std::vector<std::int32_t>;
@@ -22,5 +23,5 @@ struct ScanState {
     std::int32_t DebugLine = 0;         // BT128 writes its mark only on this line
     std::string PreviousBarcode;        // kept for the hand-off; the engine does not use it
     ScanProfile Profile;                // the line last read
-    std::vector<PrescanRowMap> PrescanRows;  // the last vertical prescan, index = row
+    PrescanStore PrescanRows;           // the last vertical prescan: [row][column]
 };

@@ -163,20 +163,20 @@ TEST(ReadScanLine, GathersColumnsFromThePrescan)
     TestScan scan;
     scan.context.Image = picture.view;
     scan.state.ScanVertical = true;
-    scan.state.PrescanRows.resize(10);
-    for (int r = 0; r < 10; ++r) scan.state.PrescanRows[static_cast<std::size_t>(r)][5] = picture.view.at(5, r);
+    scan.state.PrescanRows.reset({5}, 10);
+    for (int r = 0; r < 10; ++r) scan.state.PrescanRows.fillRow(r, picture.view.row(r));
 
     scan.state.GlobalY = 5;
     EXPECT_EQ(ReadScanLine(scan.context), "");
     ASSERT_EQ(scan.state.Profile.size(), 10u);
     for (int r = 0; r < 10; ++r) EXPECT_EQ(scan.state.Profile[static_cast<std::size_t>(r)], 40 + r);
 
-    // A column the prescan left out (or beyond the width) reads as zeros and is noted.
+    // A column the prescan left out (or beyond the width) reads as zeros.
     for (const int column : {7, 45}) {
         scan.state.GlobalY = column;
         EXPECT_EQ(ReadScanLine(scan.context), "");
         EXPECT_EQ(scan.state.Profile, ScanProfile(10, 0));
-        EXPECT_EQ(scan.state.PrescanRows[3].count(column), 1u);
+        EXPECT_FALSE(scan.state.PrescanRows.holds(column));
     }
     scan.host.events.clear();
     scan.state.GlobalY = 0;

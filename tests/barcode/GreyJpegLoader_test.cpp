@@ -1,0 +1,180 @@
+// The grey JPEG loader against djpeg's own grey decode, and its handling of damaged input.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+#include <unistd.h>
+
+#include "GreyJpegLoader.h"
+
+namespace {
+
+// Encodes a small test picture; colour pictures get a pattern that differs per channel,
+// so a loader that averaged channels instead of taking the luminance would show it.
+std::vector<std::uint8_t> EncodeJpeg(int width, int height, bool colour, int quality = 90) {
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = width;
+    cinfo.image_height = height;
+    cinfo.input_components = colour ? 3 : 1;
+    cinfo.in_color_space = colour ? JCS_RGB : JCS_GRAYSCALE;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, quality, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * cinfo.input_components);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        const int y = static_cast<int>(cinfo.next_scanline);
+        for (int x = 0; x < width; ++x) {
+            if (colour) {
+                row[3 * x] = static_cast<std::uint8_t>((x * 7) & 255);
+                row[3 * x + 1] = static_cast<std::uint8_t>((y * 5) & 255);
+                row[3 * x + 2] = static_cast<std::uint8_t>(((x / 8 + y / 8) % 2) * 255);
+            } else {
+                row[x] = static_cast<std::uint8_t>(((x / 5) % 2) ? 20 : 230);
+            }
+        }
+        JSAMPROW rowPointer = row.data();
+        jpeg_write_scanlines(&cinfo, &rowPointer, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::vector<std::uint8_t> bytes(buffer, buffer + size);
+    std::free(buffer);
+    return bytes;
+}
+
+std::string TempPath(const std::string& name) {
+    return std::string(::testing::TempDir()) + "greyjpeg_" + std::to_string(::getpid()) + "_" + name;
+}
+
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// djpeg's grey output (binary PGM) with the same accurate integer DCT.
+std::vector<std::uint8_t> DjpegGrey(const std::string& jpegPath, int& width, int& height) {
+    const std::string pgm = jpegPath + ".pgm";
+    const std::string command = "djpeg -grayscale -dct int -pnm -outfile '" + pgm + "' '" + jpegPath + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(pgm, std::ios::binary);
+    std::string magic;
+    int maxValue = 0;
+    in >> magic >> width >> height >> maxValue;
+    in.get();
+    EXPECT_EQ(magic, "P5");
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height);
+    in.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
+    std::remove(pgm.c_str());
+    return pixels;
+}
+
+struct MatchCase {
+    const char* Name;
+    int Width, Height;
+    bool Colour;
+};
+
+void PrintTo(const MatchCase& c, std::ostream* os) { *os << c.Name; }
+
+class GreyJpegMatchesDjpeg : public ::testing::TestWithParam<MatchCase> {};
+
+TEST_P(GreyJpegMatchesDjpeg, FileAndMemoryDecodeGiveDjpegsPixels) {
+    const MatchCase& c = GetParam();
+    const std::vector<std::uint8_t> jpeg = EncodeJpeg(c.Width, c.Height, c.Colour);
+    const std::string path = TempPath(std::string(c.Name) + ".jpg");
+    WriteBytes(path, jpeg);
+    int width = 0, height = 0;
+    const std::vector<std::uint8_t> expected = DjpegGrey(path, width, height);
+
+    GreyBitmap fromFile;
+    const GreyJpegReport fileReport = LoadGreyJpeg(path, fromFile);
+    EXPECT_TRUE(fileReport.clean()) << fileReport.Message;
+    EXPECT_EQ(fromFile.Width, width);
+    EXPECT_EQ(fromFile.Height, height);
+    EXPECT_EQ(fromFile.Pixels, expected);
+
+    GreyBitmap fromMemory;
+    EXPECT_TRUE(DecodeGreyJpeg(jpeg.data(), jpeg.size(), fromMemory).clean());
+    EXPECT_EQ(fromMemory.Pixels, expected);
+    std::remove(path.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, GreyJpegMatchesDjpeg,
+                         ::testing::Values(MatchCase{"colour", 123, 77, true},  // odd sizes, subsampled chroma
+                                           MatchCase{"grey", 64, 40, false},
+                                           MatchCase{"tall_colour", 17, 301, true}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(GreyJpegLoader, CutShortFileLoadsWithACountedWarning) {
+    std::vector<std::uint8_t> jpeg = EncodeJpeg(200, 160, true);
+    jpeg.resize(jpeg.size() / 2);  // as a photo still being copied
+    const std::string path = TempPath("cut.jpg");
+    WriteBytes(path, jpeg);
+    for (bool fromFile : {true, false}) {
+        GreyBitmap bitmap;
+        const GreyJpegReport report =
+            fromFile ? LoadGreyJpeg(path, bitmap) : DecodeGreyJpeg(jpeg.data(), jpeg.size(), bitmap);
+        EXPECT_TRUE(report.Loaded);
+        EXPECT_GE(report.Warnings, 1);
+        EXPECT_FALSE(report.clean());
+        EXPECT_NE(report.Message.find("Premature end"), std::string::npos) << report.Message;
+        EXPECT_EQ(bitmap.Width, 200);
+        EXPECT_EQ(bitmap.Pixels.size(), 200u * 160u);
+    }
+    std::remove(path.c_str());
+}
+
+TEST(GreyJpegLoader, FailuresReportAndLeaveNoOldPicture) {
+    const std::vector<std::uint8_t> good = EncodeJpeg(32, 32, false);
+    std::vector<std::uint8_t> notJpeg = {'h', 'e', 'l', 'l', 'o'};
+    std::vector<std::uint8_t> headerOnly(good.begin(), good.begin() + 20);
+    // A frame header claiming 65000 x 65000 pixels: refused before the picture is allocated.
+    std::vector<std::uint8_t> huge = good;
+    for (std::size_t i = 0; i + 8 < huge.size(); ++i) {
+        if (huge[i] == 0xFF && huge[i + 1] == 0xC0) {
+            huge[i + 5] = 0xFD; huge[i + 6] = 0xE8;  // height
+            huge[i + 7] = 0xFD; huge[i + 8] = 0xE8;  // width
+            break;
+        }
+    }
+    struct Case { const char* Name; std::vector<std::uint8_t> Bytes; const char* MessagePart; };
+    const Case cases[] = {
+        {"not a jpeg", notJpeg, "Not a JPEG"},
+        {"header only", headerOnly, ""},
+        {"huge", huge, "too large"},
+        {"empty", {}, "Empty"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        GreyBitmap bitmap;
+        ASSERT_TRUE(DecodeGreyJpeg(good.data(), good.size(), bitmap).clean());
+        const GreyJpegReport report = DecodeGreyJpeg(c.Bytes.data(), c.Bytes.size(), bitmap);
+        EXPECT_FALSE(report.Loaded);
+        EXPECT_FALSE(report.Message.empty());
+        EXPECT_NE(report.Message.find(c.MessagePart), std::string::npos) << report.Message;
+        EXPECT_TRUE(bitmap.empty());
+        EXPECT_TRUE(bitmap.Pixels.empty());
+    }
+
+    GreyBitmap bitmap;
+    ASSERT_TRUE(DecodeGreyJpeg(good.data(), good.size(), bitmap).clean());
+    const GreyJpegReport missing = LoadGreyJpeg(TempPath("does-not-exist.jpg"), bitmap);
+    EXPECT_FALSE(missing.Loaded);
+    EXPECT_EQ(missing.Message, std::strerror(ENOENT));
+    EXPECT_TRUE(bitmap.empty());
+}
+
+}  // namespace
