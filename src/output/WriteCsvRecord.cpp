@@ -9,7 +9,6 @@
 #include "Globals.h"
 #include "Misc.h"
 #include "ReadCsvRecord.h"
-#include "SafeReplace.h"
 #include "Ui.h"
 
 namespace {
@@ -113,11 +112,8 @@ void WriteCsvRecord(OutputHost& host) {
             WriteLog("CSV file changed while it was being updated: " + path);
             continue;
         }
-        const std::string failure = ReplaceFileContents(path, content);
-        if (!failure.empty()) {
-            WriteLog("Unable to write " + path + ": " + failure);
-            ui().showMessage("Error writing to Images.csv.  Is it open in another application?");
-        }
+        // The safe whole-file replace; it reports its own failures.
+        WTTF(UTF8String(content), path, true);
         return;
     }
     ui().showMessage("The .CSV file " + path + " keeps changing.  .CSV Data will not be written.");

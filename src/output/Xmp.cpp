@@ -12,7 +12,6 @@
 #include "JpegSegments.h"
 #include "Misc.h"
 #include "Paths.h"
-#include "SafeReplace.h"
 #include "Ui.h"
 #include "XmpUpdate.h"
 
@@ -66,12 +65,8 @@ bool ReplaceIfUnchanged(const std::string& path, const std::string& bytes, const
         WriteLog(" -- " + path + " changed while its XMP was prepared; left as it is");
         return false;
     }
-    const std::string failure = ReplaceFileContents(path, bytes);
-    if (!failure.empty()) {
-        WriteLog(" -- Unable to write " + path + ": " + failure);
-        return false;
-    }
-    return true;
+    // The safe whole-file replace: a failure leaves the old file as it was and is shown.
+    return WSTF(bytes, path, true);
 }
 
 bool UpdateSidecar(const std::string& sidecarPath) {
@@ -91,10 +86,7 @@ bool WriteNewSidecar(const OutputHost& host, const std::string& sidecarPath) {
     const std::string text = BuildNewSidecarText(NewPacketProperties(host));
     MarkLocation("Fill-3");
     WriteLog("Writing " + sidecarPath);
-    const std::string failure = ReplaceFileContents(sidecarPath, text);
-    if (failure.empty()) return true;
-    WriteLog(" -- Unable to write " + sidecarPath + ": " + failure);
-    return false;
+    return WTTF(UTF8String(text), sidecarPath, true);
 }
 
 bool InsertNewXmpSection(const OutputHost& host, const std::string& bytes, const std::string& path,

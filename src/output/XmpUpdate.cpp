@@ -59,6 +59,7 @@ public:
     int rdf = -1;
     std::vector<int> descriptions;
     int target = -1;  // the Description that receives new group elements
+    bool needsDescription = false;  // new group elements but no Description to put them in
 
     bool locate() {
         for (std::size_t i = 0; i < doc_.elements.size(); ++i)
@@ -106,7 +107,13 @@ public:
         }
         std::string newElements;
         for (std::size_t g = 0; g < groups.size(); ++g) addToGroup(groups[g], pending[g], edits, newElements, notes);
-        if (!newElements.empty()) edits.push_back({doc_.elements[target].contentEnd, 0, newElements, order_++});
+        if (!newElements.empty()) {
+            if (target < 0) {
+                needsDescription = true;
+                return {};
+            }
+            edits.push_back({doc_.elements[target].contentEnd, 0, newElements, order_++});
+        }
         for (auto& [description, prefixes] : declarations_) {
             std::string insert;
             for (const std::string& prefix : prefixes) insert += NamespaceDeclaration(prefix);
@@ -225,15 +232,15 @@ XmpEditResult UpdateXmpText(std::string_view original, const std::vector<XmpProp
         PacketEditor editor(text, doc);
         if (!editor.locate()) return Failure(std::string(NotStandardXmp));
         if (properties.empty()) break;
-        if (editor.target < 0) {
+        XmpEditResult result;
+        const std::vector<Edit> edits = editor.plan(properties, result.notes);
+        if (editor.needsDescription) {
             // No Description to add to: give the packet an empty one of ours, then start over.
             const XmlElement& rdf = doc.elements[editor.rdf];
             if (rdf.selfClosing || attempt > 0) return Failure(std::string(NotStandardXmp));
             text.insert(rdf.contentEnd, EmptyDescriptionBlock());
             continue;
         }
-        XmpEditResult result;
-        const std::vector<Edit> edits = editor.plan(properties, result.notes);
         if (!ApplyEdits(text, edits) || !ScanXml(text).wellFormed) return Failure(std::string(NotStandardXmp));
         result.ok = true;
         result.bytes = std::move(text);
