@@ -198,3 +198,140 @@ TEST_F(WriteXmpFiles, EveryKindOfJpegGetsOneSoundSegment) {
         std::remove(path.c_str());
     }
 }
+
+TEST_F(WriteXmpFiles, PhotosThatCannotBeWrittenSafelyStayByteForByte) {
+    const std::string jfif = MakeJpeg({});
+    std::string brokenChain = jfif;
+    brokenChain[5] = static_cast<char>(0x7F);  // APP0 length runs past the end
+    const std::string notStandard = InsertSegmentAfterFirst(
+        jfif, 0xE1, std::string(XmpSignature()) + "<x:xmpmeta><rdf:RDF><rdf:Description></rdf:RDF></x:xmpmeta>");
+    // A packet at the segment cap with no padding left: any growth is refused.
+    std::string full = BuildNewXmpPayload({{"dwc:Occurrence", "dwc:catalogNumber", "X"}});
+    full.insert(full.find("</x:xmpmeta>"), std::string(MaxSegmentPayload - full.size(), ' '));
+    full.replace(full.find("</x:xmpmeta>          "), 22, "</x:xmpmeta>");
+    full.insert(full.find("</x:xmpmeta>"), std::string(10, ' '));
+    ASSERT_EQ(full.size(), MaxSegmentPayload);
+    const std::string atCap = InsertSegmentAfterFirst(jfif, 0xE1, full);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string fileName;
+        int messages;
+    };
+    const Case cases[] = {
+        {"truncated in its image data", jfif.substr(0, jfif.size() / 2), "IMG_0001.jpg", 0},
+        {"broken segment chain", brokenChain, "IMG_0001.jpg", 0},
+        {"four-character extension", jfif, "IMG_0001.jpeg", 0},
+        {"packet that is not well-formed", notStandard, "IMG_0001.jpg", 1},
+        {"packet at the size cap", atCap, "IMG_0001.jpg", 0},
+    };
+    host.fill(0, "QZX0000001");
+    host.fill(12, std::string(200, 'L'));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.messages) ui->expectMessage("Existing XMP not standard format.  Unable to add to.");
+        const std::string path = photo(c.bytes, c.fileName);
+        const std::string other = photos.file("IMG_0002.xmp");
+        WriteFileBytes(other, "<x/>");
+        EXPECT_FALSE(WriteXmp(host, path));
+        EXPECT_EQ(Sha256(ReadFileBytes(path)), Sha256(c.bytes));
+        EXPECT_EQ(ReadFileBytes(other), "<x/>");
+        std::remove(path.c_str());
+    }
+}
+
+TEST_F(WriteXmpFiles, SidecarPathAndDeletionTouchOnlyThisPhoto) {
+    EXPECT_EQ(SidecarPathFor("/w/IMG_1.JPG"), "/w/IMG_1.xmp");
+    EXPECT_EQ(SidecarPathFor("/w/a.jpg.jpg"), "/w/a.jpg.xmp");
+    EXPECT_EQ(SidecarPathFor("/w/x.jpg/IMG.jpg"), "/w/x.jpg/IMG.xmp");
+
+    host.fill(0, "QZX0000001");
+    const std::string path = photo(MakeJpeg({}), "IMG_0001.JPG");
+    const std::string own = photos.file("IMG_0001.XMP");
+    const std::string others[] = {photos.file("IMG_0002.xmp"), photos.file("IMG_0001.CR2.xmp"),
+                                  photos.file("IMG_0001.xmp.bak")};
+    WriteFileBytes(own, "old");
+    for (const std::string& o : others) WriteFileBytes(o, "keep");
+    host.sidecar = false;
+    ASSERT_TRUE(WriteXmp(host, path));
+    EXPECT_NE(::access(own.c_str(), F_OK), 0);
+    for (const std::string& o : others) EXPECT_EQ(ReadFileBytes(o), "keep") << o;
+
+    // With sidecars on, an existing sidecar of another letter case is updated, not doubled.
+    host.sidecar = true;
+    WriteFileBytes(own, BuildNewSidecarText({{"dwc:Occurrence", "dwc:catalogNumber", "OLD"}}));
+    ASSERT_TRUE(WriteXmp(host, path));
+    EXPECT_EQ(ReadXmpTerm(ReadFileBytes(own), "dwc:catalogNumber"), "QZX0000001");
+    EXPECT_NE(::access(photos.file("IMG_0001.xmp").c_str(), F_OK), 0);
+}
+
+TEST_F(WriteXmpFiles, ValuesOfAnyLengthAndCharacterReadBackEqual) {
+    // Pieces that a cut or a wrong escape would damage; multi-byte letters fall on every offset.
+    const std::string pieces[] = {"&", "<", "=", ">", "'", "''", " & ", "\xC3\xA9", "\xE6\xBC\xA2", "a", " ", "#038;"};
+    auto valueOf = [&](std::size_t length, std::size_t seed) {
+        std::string v;
+        for (std::size_t k = seed; v.size() < length; ++k) {
+            const std::string& p = pieces[(k * 7 + seed) % std::size(pieces)];
+            v += v.size() + p.size() <= length ? p : std::string(length - v.size(), 'z');
+        }
+        return v;
+    };
+    const std::size_t lengths[] = {1, 2, 97, 98, 99, 100, 101, 255, 499, 500};
+    const std::string path = photo(MakeJpeg({}));
+    CurrentImageName = "IMG_0001.jpg";
+    host.sidecar = true;
+    for (int round = 0; round < 2; ++round) {  // a new packet, then an update of it
+        ResetFieldTable();
+        host.entries.assign(Field::Count, "");
+        for (int field = 0; field < Field::Count; ++field)
+            host.fill(field, valueOf(lengths[field % std::size(lengths)], field + round * 31));
+        const auto written = expectedValues();
+        ASSERT_TRUE(WriteXmp(host, path));
+
+        for (const FieldRecord& r : FieldTable) EXPECT_EQ(ReadXmpTerm(ReadFileBytes(photos.file("IMG_0001.xmp")), r.Term),
+                                                          r.Value) << r.Term;
+        ResetFieldTable();
+        host.setCalls.clear();
+        ExtractXmpToFields(host);
+        EXPECT_EQ(host.setCalls.size(), static_cast<std::size_t>(Field::Count));
+        for (const auto& [field, value] : written) {
+            EXPECT_EQ(FieldTable[field].Value, value) << FieldTable[field].Term << " length " << value.size();
+            EXPECT_EQ(host.entries[field], value);
+        }
+    }
+    EXPECT_EQ(host.pickListHides, 2 * Field::Count);
+}
+
+TEST_F(WriteXmpFiles, ReadingHonoursDatabaseChoiceAndBarcode) {
+    const std::string path = photo(MakeJpeg({}));
+    CurrentImageName = "IMG_0001.jpg";
+    for (int field = 0; field < Field::Count; ++field) host.fill(field, "v" + std::to_string(field));
+    ASSERT_TRUE(WriteXmp(host, path));
+
+    struct Case {
+        int database;
+        std::string barcode;
+        int fieldsTaken;
+    };
+    for (const Case& c : {Case{0, "", 11}, Case{0, "QZX0000009", 10}, Case{2, "", 27}, Case{1, "QZX0000009", 26}}) {
+        ResetFieldTable();
+        host.setCalls.clear();
+        host.database = c.database;
+        FieldTable[0].Value = c.barcode;
+        FieldTable[11].Value = "kept";
+        ExtractXmpToFields(host);
+        EXPECT_EQ(static_cast<int>(host.setCalls.size()), c.fieldsTaken) << c.database << c.barcode;
+        EXPECT_EQ(FieldTable[0].Value, c.barcode.empty() ? "v0" : c.barcode);
+        EXPECT_EQ(FieldTable[11].Value, c.database == 0 ? "kept" : "v11");
+    }
+
+    // A photo without a packet, or one that is missing, changes nothing.
+    for (const char* name : {"plain.jpg", "missing.jpg"}) {
+        if (std::string(name) == "plain.jpg") photo(MakeJpeg({}), name);
+        CurrentImageName = name;
+        ResetFieldTable();
+        host.setCalls.clear();
+        ExtractXmpToFields(host);
+        EXPECT_TRUE(host.setCalls.empty());
+    }
+}
