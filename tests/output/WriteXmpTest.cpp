@@ -113,6 +113,18 @@ TEST_F(WriteXmpFiles, EveryKindOfJpegGetsOneSoundSegment) {
              return InsertSegmentAfterFirst(jfif, 0xE2, std::string("TRAP\0\xFF\xE1\x00\x10xmpmeta\xFF\xE0", 19));
          }},
         {"progressive", [] { return MakeJpeg({.progressive = true}); }},
+        {"our own packet",
+         [&] {
+             return InsertSegmentAfterFirst(
+                 jfif, 0xE1, BuildNewXmpPayload({{"dwc:Occurrence", "dwc:catalogNumber", "OLD"},
+                                                 {"Verdalis:Specimen", "Verdalis:recordEnteredBy", "kept"}}));
+         }},
+        {"padded packet near 64 KB",
+         [&] {
+             std::string payload = BuildNewXmpPayload({{"dwc:Occurrence", "dwc:catalogNumber", "OLD"}});
+             payload.insert(payload.rfind("<?xpacket end"), std::string(MaxSegmentPayload - 200 - payload.size(), ' ') + "\n");
+             return InsertSegmentAfterFirst(jfif, 0xE1, payload);
+         }},
         {"exiftool packet",
          [&] {
              const std::string in = photos.file("plain.jpg"), out = photos.file("tooled.jpg");
@@ -186,6 +198,12 @@ TEST_F(WriteXmpFiles, EveryKindOfJpegGetsOneSoundSegment) {
         for (int field : {0, 2, 24, 25}) {
             EXPECT_EQ(ReadXmpTerm(GetXMP(second), FieldTable[field].Term), FieldTable[field].Value);
             EXPECT_EQ(ReadXmpTerm(ReadFileBytes(sidecarPath), FieldTable[field].Term), FieldTable[field].Value);
+        }
+        if (std::string(input.name) == "padded packet near 64 KB") {
+            EXPECT_EQ(second.size(), before.size());  // the padding took the growth
+        }
+        if (std::string(input.name) == "our own packet") {
+            EXPECT_EQ(ReadXmpTerm(GetXMP(second), "Verdalis:recordEnteredBy"), "kept");
         }
         if (std::string(input.name) == "exiftool packet") {
             EXPECT_EQ(ReadXmpTerm(GetXMP(second), "dc:title"), std::nullopt);  // a language alternative
