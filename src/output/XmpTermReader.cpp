@@ -8,11 +8,14 @@ std::optional<std::string> ReadXmpTerm(std::string_view packet, std::string_view
     if (packet.substr(0, XmpSignature().size()) == XmpSignature()) packet.remove_prefix(XmpSignature().size());
     const XmlDocument doc = ScanXml(packet);
     if (!doc.wellFormed) return std::nullopt;
+    // The Descriptions of the first rdf:RDF, the ones the updater writes to.
+    int rdf = -1;
+    for (std::size_t i = 0; i < doc.elements.size() && rdf < 0; ++i)
+        if (doc.elements[i].name == "rdf:RDF") rdf = static_cast<int>(i);
     std::vector<int> descriptions;
     for (std::size_t i = 0; i < doc.elements.size(); ++i) {
         const XmlElement& e = doc.elements[i];
-        if (e.name == "rdf:Description" && e.parent >= 0 && doc.elements[e.parent].name == "rdf:RDF")
-            descriptions.push_back(static_cast<int>(i));
+        if (e.name == "rdf:Description" && rdf >= 0 && e.parent == rdf) descriptions.push_back(static_cast<int>(i));
     }
     for (std::size_t i = 0; i < doc.elements.size(); ++i) {
         bool inside = false;
