@@ -211,7 +211,6 @@ TEST_F(WriteXmpFiles, EveryKindOfJpegGetsOneSoundSegment) {
             EXPECT_EQ(ReadXmpTerm(GetXMP(second), "dwc:countryCode"), "PE");
             EXPECT_EQ(ReadXmpTerm(GetXMP(second), "dwc:recordNumber"), "A<12>=b");
         }
-        if (getenv("KEEP_XMP_SAMPLE")) WriteFileBytes("/tmp/xt/sample-" + std::to_string(before.size()) + ".jpg", second);
         std::remove(sidecarPath.c_str());
         std::remove(path.c_str());
     }
