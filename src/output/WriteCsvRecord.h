@@ -1,0 +1,15 @@
+#pragma once
+#include <string>
+#include "OutputHost.h"
+
+// "CatalogNumber,..." : the selected fields' names in table order, then ",Sciname" when asked for.
+std::string BuildCsvHeader(const OutputHost& host);
+
+// The current specimen's row: every selected field's Value in double quotes, then the
+// extracted scientific name when asked for.
+std::string BuildCsvRow(const OutputHost& host);
+
+// Rewrites the CSV file with the current specimen's row at its end, after asking about every
+// value that would change in its old row. Nothing is written when the header differs from the
+// current selection or the file cannot be read, nor when the file keeps changing under us.
+void WriteCsvRecord(OutputHost& host);

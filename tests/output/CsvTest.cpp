@@ -1,0 +1,225 @@
+// The CSV file: its path, the reader, and the writer with its prompts, header check and
+// re-read when another program changed the file; the file is checked with Python's csv module.
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <functional>
+
+#include "CsvFilePath.h"
+#include "FieldTable.h"
+#include "Globals.h"
+#include "OutputTestSupport.h"
+#include "ReadCsvRecord.h"
+#include "RecordingUi.h"
+#include "TempDir.h"
+#include "WriteCsvRecord.h"
+
+namespace {
+
+// A recorder that lets a test act (as another program would) while a Yes/No box is open.
+class HookedUi : public RecordingUi {
+public:
+    std::function<void()> whileAsking;
+    bool askYesNo(const std::string& text) override {
+        if (whileAsking) whileAsking();
+        return RecordingUi::askYesNo(text);
+    }
+};
+
+struct PythonCsv {
+    bool ok = false;
+    bool bom = true;
+    bool crlf = false;
+    std::vector<std::vector<std::string>> rows;
+};
+
+// Reads the file with Python's csv module, as a spreadsheet importer would.
+PythonCsv ReadWithPython(const std::string& path) {
+    const std::string script =
+        "import csv,json,sys\n"
+        "raw=open(sys.argv[1],'rb').read()\n"
+        "lines=raw.split(b'\\n')\n"
+        "crlf=raw.endswith(b'\\r\\n') and all(l.endswith(b'\\r') for l in lines[:-1])\n"
+        "rows=list(csv.reader(open(sys.argv[1],newline='',encoding='utf-8')))\n"
+        "print(json.dumps({'bom':raw.startswith(b'\\xef\\xbb\\xbf'),'crlf':crlf,'rows':rows}))\n";
+    const ToolRun run = RunTool("python3 -c " + ShellQuote(script) + " " + ShellQuote(path));
+    PythonCsv result;
+    const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(run.output)).object();
+    if (run.exitCode != 0 || o.isEmpty()) return result;
+    result.ok = true;
+    result.bom = o["bom"].toBool();
+    result.crlf = o["crlf"].toBool();
+    for (const QJsonValue& row : o["rows"].toArray()) {
+        result.rows.emplace_back();
+        for (const QJsonValue& cell : row.toArray()) result.rows.back().push_back(cell.toString().toStdString());
+    }
+    return result;
+}
+
+class CsvFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetFieldTable();
+        for (FieldRecord& r : FieldTable) r.Selected = false;
+        for (int f : {0, 2, 5, 9, 23}) FieldTable[f].Selected = true;
+        host.destination = dest.path();
+        setUi(&ui);
+    }
+    void TearDown() override {
+        setUi(nullptr);
+        EXPECT_TRUE(ui.allExpectedShown());
+        EXPECT_FALSE(ui.unexpectedBoxes());
+    }
+    // The data-entry window's boxes for one specimen.
+    void specimen(const std::string& catalog, const std::string& collector, const std::string& name = "",
+                  const std::string& country = "", const std::string& exsiccataId = "") {
+        host.entries.assign(Field::Count, "");
+        host.entries[0] = catalog;
+        host.entries[2] = collector;
+        host.entries[5] = name;
+        host.entries[9] = country;
+        host.entries[23] = exsiccataId;
+    }
+    std::string path() const { return dest.file("Images.csv"); }
+
+    TempProgramFolder program;
+    TempDir dest;
+    HookedUi ui;
+    FakeOutputHost host;
+};
+
+const std::string Header = "CatalogNumber,Collector,ScientificName,Country,ExsiccataeID";
+
+}  // namespace
+
+TEST(CsvPath, NameGetsCsvOnlyWhenItHoldsNeitherSpelling) {
+    FakeOutputHost host;
+    host.destination = "/data/dest";
+    const std::pair<const char*, const char*> cases[] = {
+        {"Images", "/data/dest/Images.csv"},         {"REPORT.CSV", "/data/dest/REPORT.CSV"},
+        {"old.csv.bak", "/data/dest/old.csv.bak"},   {"Images.Csv", "/data/dest/Images.Csv.csv"},
+        {"a\\b", "/data/dest/a\\b.csv"},
+    };
+    for (const auto& [name, expected] : cases) {
+        host.csvName = name;
+        EXPECT_EQ(CsvFilePath(host), expected);
+    }
+}
+
+TEST_F(CsvFile, RowsAreReadableByPythonOneRowPerCatalogNumber) {
+    if (!HaveTool("python3")) GTEST_SKIP() << "python3 missing";
+    host.sciname = true;
+    specimen("QZX0000001", "Smith, J. & \"Bob\"", "Usnea florida var. rubra (L.)", "C\xC3\xB4te d'Ivoire");
+    WriteCsvRecord(host);
+    specimen("QZX0000002", "  Lee  ", "", "Peru", "X7");
+    WriteCsvRecord(host);
+    specimen("QZX0000001", "Smith, J. & \"Bob\"", "Usnea florida var. rubra (L.)", "C\xC3\xB4te d'Ivoire");
+    WriteCsvRecord(host);  // unchanged: no prompt, the row moves to the end
+
+    const PythonCsv csv = ReadWithPython(path());
+    ASSERT_TRUE(csv.ok);
+    EXPECT_FALSE(csv.bom);
+    EXPECT_TRUE(csv.crlf);
+    const std::vector<std::vector<std::string>> expected = {
+        {"CatalogNumber", "Collector", "ScientificName", "Country", "ExsiccataeID", "Sciname"},
+        {"QZX0000002", "  Lee  ", "", "Peru", "X7", ""},
+        {"QZX0000001", "Smith, J. & ''Bob''", "Usnea florida var. rubra (L.)", "C\xC3\xB4te d'Ivoire", "",
+         "Usnea florida var. rubra"},
+    };
+    EXPECT_EQ(csv.rows, expected);
+    EXPECT_TRUE(ui.shown.empty());
+
+    // The reader gives back the same columns; blanks go at a value's ends except in the last one.
+    EXPECT_EQ(ReadCsvRecord(host, "CatalogNumber"), expected[0]);
+    EXPECT_EQ(ReadCsvRecord(host, "QZX0000001"), expected[2]);
+    EXPECT_EQ(ReadCsvRecord(host, "QZX0000002"), (std::vector<std::string>{"QZX0000002", "Lee", "", "Peru", "X7", ""}));
+}
+
+TEST_F(CsvFile, ReaderFindsWholeKeysOnly) {
+    WriteFileBytes(path(), Header + "\r\n\"QZX1\",\"has QZX2 inside\",\"\",\"\",\"\"\r\n"
+                                    "\"QZX2\",\"upper\",\"\",\"\",\"\"\r\n\"QZX2\",\"lower\",\"\",\"\",\"\"\r\n");
+    EXPECT_EQ(ReadCsvRecord(host, "QZX2")[1], "upper");
+    EXPECT_TRUE(ReadCsvRecord(host, "QZX").empty());
+    EXPECT_TRUE(ReadCsvRecord(host, "").empty());
+    host.csvName = "missing.csv";
+    EXPECT_TRUE(ReadCsvRecord(host, "CatalogNumber").empty());  // no message either
+}
+
+TEST_F(CsvFile, ChangedValuesAreAskedAboutAndNoRestoresTheEntryBox) {
+    specimen("QZX0000001", "Old Name", "", "Peru", "X1");
+    WriteCsvRecord(host);
+    const std::string prompt = "Change in CSV File -- Collector:\r\n Change \"Old Name\" to \"New Name\"?";
+    struct Case {
+        bool yes;
+        std::string collector;
+    };
+    for (const Case& c : {Case{false, "Old Name"}, Case{true, "New Name"}}) {
+        // A changed collector and country are asked about; a changed exsiccata identifier is not.
+        WriteFileBytes(path(), Header + "\r\n\"QZX0000001\",\"Old Name\",\"\",\"Peru\",\"X1\"\r\n");
+        specimen("QZX0000001", "New Name", "", "", "X2");
+        host.setCalls.clear();
+        ui.expectYesNo(prompt, c.yes);
+        ui.expectYesNo("Change in CSV File -- Country:\r\n Change \"Peru\" to \"(Blank)\"?", true);
+        WriteCsvRecord(host);
+        EXPECT_EQ(ReadCsvRecord(host, "QZX0000001"),
+                  (std::vector<std::string>{"QZX0000001", c.collector, "", "", "X2"}));
+        if (!c.yes) {
+            EXPECT_EQ(host.setCalls, (std::vector<std::pair<int, std::string>>{{2, "Old Name"}}));
+            EXPECT_EQ(host.entries[2], "Old Name");
+        } else {
+            EXPECT_TRUE(host.setCalls.empty());
+        }
+    }
+}
+
+TEST_F(CsvFile, LongRowsSurviveAndShortRowsAskNothingForMissingColumns) {
+    const std::string longValue(1500, 'x');
+    WriteFileBytes(path(), Header + "\r\n\"QZX9\",\"" + longValue + "\",\"\",\"\",\"tail\"\r\n\"QZX1\",\"Old\"\r\n");
+    EXPECT_EQ(ReadCsvRecord(host, "QZX9"), (std::vector<std::string>{"QZX9", longValue, "", "", "tail"}));
+    specimen("QZX1", "Old", "Name", "Peru");
+    WriteCsvRecord(host);  // the old row lacks three columns: nothing to ask
+    const std::string expected =
+        Header + "\r\n\"QZX9\",\"" + longValue + "\",\"\",\"\",\"tail\"\r\n\"QZX1\",\"Old\",\"Name\",\"Peru\",\"\"\r\n";
+    EXPECT_EQ(ReadFileBytes(path()), expected);
+    specimen("QZX9", longValue, "", "", "tail");
+    WriteCsvRecord(host);  // the whole long value compares equal: no prompt
+    EXPECT_EQ(ReadCsvRecord(host, "QZX9")[1], longValue);
+}
+
+TEST_F(CsvFile, RefusedFilesKeepTheirBytes) {
+    struct Case {
+        const char* name;
+        std::string content;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"other header", "CatalogNumber,Collector\r\n\"QZX5\",\"A\"\r\n",
+         "The current .CSV file does not contain the same field names\r\nas currently configured. .CSV Data will "
+         "not be written.\r\nBut image has been renamed and moved to the destination folder."},
+        {"empty file", "", "Error reading " + path()},
+    };
+    for (const Case& c : cases) {
+        WriteFileBytes(path(), c.content);
+        const std::string before = Sha256(ReadFileBytes(path()));
+        specimen("QZX0000001", "A");
+        ui.expectMessage(c.message);
+        WriteCsvRecord(host);
+        EXPECT_EQ(Sha256(ReadFileBytes(path())), before) << c.name;
+    }
+}
+
+TEST_F(CsvFile, AFileChangedDuringThePromptIsReadAgain) {
+    WriteFileBytes(path(), Header + "\r\n\"QZX1\",\"Old\",\"\",\"\",\"\"\r\n\"QZX2\",\"B\",\"\",\"\",\"\"\r\n");
+    specimen("QZX1", "New");
+    int asked = 0;
+    ui.whileAsking = [&] {
+        if (asked++ == 0) WriteFileBytes(path(), ReadFileBytes(path()) + "\"QZX3\",\"C\",\"\",\"\",\"\"\r\n");
+    };
+    ui.expectYesNo("Change in CSV File -- Collector:\r\n Change \"Old\" to \"New\"?", true);
+    WriteCsvRecord(host);  // the same question on the re-read takes the answer already given
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(ReadFileBytes(path()), Header + "\r\n\"QZX2\",\"B\",\"\",\"\",\"\"\r\n\"QZX3\",\"C\",\"\",\"\",\"\"\r\n"
+                                              "\"QZX1\",\"New\",\"\",\"\",\"\"\r\n");
+}
