@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "Paths.h"
+#include "WriteAll.h"
 
 namespace {
 
@@ -108,19 +109,6 @@ int PublishNoReplace(int dirFd, const std::string& from, const std::string& to) 
     return DropOldName(::unlinkat(dirFd, from.c_str(), 0), [&] { ::unlinkat(dirFd, to.c_str(), 0); });
 }
 
-int WriteAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return 0;
-}
-
 // Copies the whole of `from` into `to`; the test hook can cut it short. 0 or an errno.
 int CopyContents(int from, int to, std::int64_t& copied) {
     std::vector<char> buffer(1 << 20);
@@ -138,7 +126,7 @@ int CopyContents(int from, int to, std::int64_t& copied) {
             chunk = static_cast<std::size_t>(copyFaultAfterBytes - copied);
             fault = true;
         }
-        if (const int error = WriteAll(to, buffer.data(), chunk)) return error;
+        if (const int error = WriteAll(to, std::string_view(buffer.data(), chunk))) return error;
         copied += static_cast<std::int64_t>(chunk);
         if (fault) return EIO;
     }

@@ -15,6 +15,7 @@
 #include "Paths.h"
 #include "SafeReplace.h"
 #include "Ui.h"
+#include "WriteAll.h"
 
 namespace {
 // ---------------------------------------------------------------- file writers
@@ -46,22 +47,6 @@ int OpenLocked(const std::string& path, int flags, mode_t mode = 0)
         return -1;
     }
     return fd;
-}
-
-int WriteAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        if (written == 0)
-            return EIO;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return 0;
 }
 
 // The scheme all three writers share: create a missing file, replace an existing one

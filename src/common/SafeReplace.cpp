@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "Paths.h"
+#include "WriteAll.h"
 
 namespace {
 std::string FolderOf(const std::string& path)
@@ -22,23 +23,6 @@ std::string FolderOf(const std::string& path)
 std::string Failure(const std::string& what, const std::string& path, int savedErrno)
 {
     return what + " " + path + ": " + SystemErrorText(savedErrno);
-}
-
-// Writes every byte or says why not; a short write counts as a failure.
-int WriteAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        if (written == 0)
-            return EIO;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return 0;
 }
 
 mode_t NewFileMode()
