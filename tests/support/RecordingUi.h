@@ -2,6 +2,7 @@
 // A Ui service for tests: it answers the boxes from a script, in order, and fails the test
 // on any box it was not told to expect. Install it with ScopedRecordingUi.
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 #include "Ui.h"
@@ -38,6 +39,7 @@ public:
     std::vector<int> sleeps;      // every sleepMs argument
     int pumps = 0;
     bool realSleep = false;
+    std::function<void(int ms)> onSleep;  // runs after each recorded wait (e.g. to let go of a lock)
     bool unexpectedBoxes() const { return unexpected_ > 0; }
     bool allExpectedShown() const { return script_.empty(); }
 

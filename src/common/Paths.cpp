@@ -1,0 +1,22 @@
+#include "Paths.h"
+
+#include <cstring>
+
+std::string JoinPath(const std::string& folder, const std::string& name)
+{
+    if (folder.empty())
+        return name;
+    std::size_t skip = 0;
+    while (skip < name.size() && name[skip] == '/')
+        ++skip;
+    std::string joined = folder;
+    if (joined.back() != '/')
+        joined += '/';
+    joined.append(name, skip, std::string::npos);
+    return joined;
+}
+
+std::string SystemErrorText(int savedErrno)
+{
+    return std::strerror(savedErrno);
+}
