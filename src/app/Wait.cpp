@@ -35,6 +35,12 @@ TWaitForm::TWaitForm(QWidget* parent) : QWidget(parent, Qt::Window)
     winId();
 }
 
+void TWaitForm::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    FormShow();
+}
+
 void ShowWait(const AnsiString& upper, const AnsiString& lower)
 {
     MarkLocation("Wait");

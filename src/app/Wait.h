@@ -16,6 +16,9 @@ public:
     ClampedProgressBar* ProgressBar1;
 
     void FormShow() {}  // nothing to prepare when it appears
+
+protected:
+    void showEvent(QShowEvent* event) override;
 };
 
 extern TWaitForm* WaitForm;

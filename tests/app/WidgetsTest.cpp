@@ -114,15 +114,22 @@ TEST_F(WidgetsTest, FolderListSelectsExistingFoldersOnlyAndMovesTheCurrentDirect
     EXPECT_TRUE(shown.contains("Photos"));
     EXPECT_FALSE(shown.contains(".hidden"));
 
-    // Opening an entry selects it; a relative name is taken from the current folder.
-    list.setDirectory("Photos/2024");
+    // The operator opens an entry; the list is refilled once the event is over.
+    const auto photos = list.findItems("Photos", Qt::MatchEndsWith);
+    ASSERT_EQ(photos.size(), 1);
+    emit list.itemActivated(photos[0]);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list.directory().toStdString(), dir.file("Photos"));
+
+    // Code may give a name relative to the current folder.
+    list.setDirectory("2024");
     EXPECT_EQ(list.directory().toStdString(), dir.file("Photos/2024"));
 
     // A missing folder is an error and changes nothing.
     EXPECT_THROW(list.setDirectory(QString::fromStdString(dir.file("gone"))), std::runtime_error);
     EXPECT_EQ(list.directory().toStdString(), dir.file("Photos/2024"));
     EXPECT_EQ(QDir::currentPath().toStdString(), dir.file("Photos/2024"));
-    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(changes, 3);
 
     list.setDirectory("/");
     EXPECT_EQ(list.directory(), "/");
