@@ -19,6 +19,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    bool placed_ = false;
 };
 
 extern TWaitForm* WaitForm;

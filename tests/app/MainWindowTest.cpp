@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -89,6 +90,33 @@ TEST_F(MainWindowTest, FirstStartBuildsTheFieldTableAndShowsTheDesignValues)
     // The database is open and answers.
     RunSelectQuery("SELECT Country FROM Countries WHERE Country = ?", {"Canada"});
     EXPECT_TRUE(form->SQLQuery1.Eof());
+}
+
+TEST_F(MainWindowTest, EveryShownCaptionFitsItsControlInsideTheWindow)
+{
+    Start();
+    QWidget* client = form->centralWidget();
+    int checked = 0;
+    for (QWidget* w : client->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(form)) continue;
+        const QRect inClient(w->mapTo(client, QPoint(0, 0)), w->size());
+        // The two controls placed below the client area on purpose are out of sight.
+        const bool belowClient = w == form->ModeRadioGroup || form->ModeRadioGroup->isAncestorOf(w) ||
+                                 w == form->PauseCheckBox;
+        if (belowClient) {
+            EXPECT_GE(inClient.top(), client->height());
+            continue;
+        }
+        EXPECT_TRUE(client->rect().contains(inClient)) << w->metaObject()->className();
+        auto* button = qobject_cast<QAbstractButton*>(w);
+        auto* label = qobject_cast<QLabel*>(w);
+        if ((button && !button->text().isEmpty() && !qobject_cast<QPushButton*>(w)) || label) {
+            EXPECT_LE(w->sizeHint().width(), w->width())
+                << (button ? button->text() : label->text()).toStdString() << " is cut off";
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 20);
 }
 
 TEST_F(MainWindowTest, StopWatchingRestoresTheIdleLook)
