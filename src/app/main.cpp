@@ -1,9 +1,12 @@
+#include <csignal>
 #include <QApplication>
 #include "QtUi.h"
 #include "StartUp.h"
 
 int main(int argc, char** argv)
 {
+    // A file-size limit must fail the write (which the writers report), not kill the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
     QtUi qtUi;
     setUi(&qtUi);
