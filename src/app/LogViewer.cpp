@@ -52,7 +52,10 @@ void TLogViewerForm::resizeEvent(QResizeEvent* event)
 
 void ShowLogViewer(TLogViewerForm& form)
 {
-    form.Memo1->setPlainText(ReadTextFile(QString::fromStdString(LogFilePath())));
+    // The log's lines end in CR LF; the memo wants plain line ends.
+    QString text = ReadTextFile(QString::fromStdString(LogFilePath()));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    form.Memo1->setPlainText(text);
     form.Button2Click();
     form.exec();
 }
