@@ -1,7 +1,11 @@
-#include <cstdio>
+#include <QApplication>
+#include "QtUi.h"
+#include "StartUp.h"
 
-int main()
+int main(int argc, char** argv)
 {
-    std::puts("Quenwick: the main window is not built yet.");
-    return 0;
+    QApplication app(argc, argv);
+    QtUi qtUi;
+    setUi(&qtUi);
+    return RunProgram(ExecutableFolder());
 }

@@ -9,6 +9,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QStringDecoder>
 
 #include "Globals.h"
 #include "Paths.h"
@@ -345,7 +346,8 @@ UnicodeString ReadTextFile(const UnicodeString& path)
         if (zero != std::string::npos)
             bytes.resize(zero);
         // Invalid sequences become U+FFFD; a byte-order mark stays in the text.
-        return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        return decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
     } catch (const std::exception&) {
         ui().showMessage("Can't open " + file);
         return {};

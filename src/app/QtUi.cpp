@@ -1,0 +1,60 @@
+#include "QtUi.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <QApplication>
+#include <QMessageBox>
+#include <QThread>
+
+namespace {
+
+// Boxes sit over the window the operator works in, titled like the program.
+int RunBox(QMessageBox::Icon icon, const std::string& text, QMessageBox::StandardButtons buttons,
+           QMessageBox::StandardButton defaultButton)
+{
+    QMessageBox box(icon, QApplication::applicationName(), QString::fromStdString(text), buttons,
+                    QApplication::activeWindow());
+    box.setDefaultButton(defaultButton);
+    return box.exec();
+}
+
+}  // namespace
+
+void QtUi::showMessage(const std::string& text)
+{
+    RunBox(QMessageBox::NoIcon, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+bool QtUi::askOkCancel(const std::string& text)
+{
+    return RunBox(QMessageBox::Question, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) ==
+           QMessageBox::Ok;
+}
+
+bool QtUi::askYesNo(const std::string& text)
+{
+    return RunBox(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) ==
+           QMessageBox::Yes;
+}
+
+void QtUi::showError(const std::string& text)
+{
+    RunBox(QMessageBox::Critical, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void QtUi::processEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+void QtUi::sleepMs(int ms)
+{
+    if (ms > 0) QThread::msleep(static_cast<unsigned long>(ms));
+}
+
+void QtUi::terminate(int exitCode)
+{
+    // The log is written line by line and closed each time; only stdio buffers remain.
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
+}

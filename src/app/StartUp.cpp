@@ -1,0 +1,40 @@
+#include "StartUp.h"
+
+#include <exception>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include "Renamer.h"
+#include "Ui.h"
+#include "Wait.h"
+#include "Web.h"
+
+AnsiString ExecutableFolder()
+{
+    const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    QString folder = QFileInfo(exe).absolutePath();
+    if (!folder.endsWith('/')) folder += '/';
+    return ToAnsi(folder);
+}
+
+int RunProgram(const AnsiString& programFolder)
+{
+    QApplication::setApplicationName("Quenwick");
+    try {
+        // The main window first: its constructor builds FieldTable, which the data-entry
+        // window and the field-selection dialog need.
+        new TForm1(programFolder);
+        // The about box, help window and log viewer are created here, in that order.
+        new TWaitForm(Form1);
+        new TWebForm(Form1);
+        // The field-selection dialog and the data-entry window are created here, in that order.
+        QApplication::exec();
+    } catch (const std::exception& e) {
+        ui().showError(e.what());
+        ui().terminate(1);
+    } catch (...) {
+        ui().showError("");
+        ui().terminate(1);
+    }
+    return 0;
+}

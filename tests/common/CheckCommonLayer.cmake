@@ -1,0 +1,28 @@
+# Fails when src/common reaches for Qt Widgets or builds a path with a backslash.
+if(LIBS MATCHES "Widgets")
+  message(FATAL_ERROR "quenwick_common links Qt Widgets: ${LIBS}")
+endif()
+
+file(GLOB files "${SOURCES}/*.h" "${SOURCES}/*.cpp")
+foreach(f IN LISTS files)
+  file(STRINGS "${f}" includes REGEX "#include *<(QtWidgets|QWidget|QApplication|QComboBox|QCheckBox|QMessageBox|QDialog|QMainWindow)")
+  if(includes)
+    message(FATAL_ERROR "${f} includes a widget header: ${includes}")
+  endif()
+  # A doubled backslash in a string literal is a Windows path separator.
+  file(STRINGS "${f}" backslashes REGEX "\"[^\"]*[\\\\][\\\\]")
+  if(backslashes)
+    message(FATAL_ERROR "${f} builds text with a backslash: ${backslashes}")
+  endif()
+endforeach()
+
+find_program(NM nm)
+if(NM)
+  execute_process(COMMAND ${NM} -C --undefined-only "${ARCHIVE}" OUTPUT_VARIABLE undefined RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "nm failed on ${ARCHIVE}")
+  endif()
+  if(undefined MATCHES "(QWidget|QApplication|QComboBox|QCheckBox|QMessageBox)::")
+    message(FATAL_ERROR "quenwick_common uses a widget: ${CMAKE_MATCH_0}")
+  endif()
+endif()

@@ -1,0 +1,271 @@
+// ReadTextFile and the three writers: modes, locks with retries, short writes, safe replace.
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <gtest/gtest.h>
+
+#include "LockHolder.h"
+#include "Misc.h"
+#include "RecordingUi.h"
+#include "SafeReplace.h"
+#include "TempDir.h"
+
+namespace {
+std::vector<std::string> LogLines()
+{
+    std::vector<std::string> lines;
+    if (!std::filesystem::exists(LogFilePath()))
+        return lines;
+    std::string log = ReadFileBytes(LogFilePath());
+    while (!log.empty())
+        lines.push_back(NextToken(log, "\r\n", false).substr(10));  // without "hh:mm:ss: "
+    return lines;
+}
+
+std::vector<std::string> FolderNames(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The three writers behind one signature, with the tail each adds to its failure message.
+struct Writer {
+    const char* name;
+    std::function<bool(const std::string&, const std::string&, bool)> write;
+    std::function<std::string(const std::string& text)> messageTail;
+};
+const Writer kWriters[] = {
+    {"WTTF 8-bit", [](auto& t, auto& p, bool o) { return WTTF(AnsiString(t), p, o); },
+     [](const std::string& t) { return " to write:\r\n " + t.substr(0, 10); }},
+    {"WTTF UTF-8", [](auto& t, auto& p, bool o) { return WTTF(UTF8String(t), p, o); },
+     [](const std::string& t) { return " to write:\r\n " + t; }},
+    {"WSTF", [](auto& t, auto& p, bool o) { return WSTF(t, p, o); }, [](const std::string&) { return std::string(); }},
+};
+
+class FilesTest : public ::testing::Test {
+protected:
+    TempProgramFolder program;
+    TempDir dir;
+    ScopedRecordingUi ui;
+};
+
+TEST_F(FilesTest, WritersCreateOverwriteAndAppend)
+{
+    struct Case {
+        const char* what;
+        const char* initial;  // nullptr: no file
+        bool overwrite;
+        std::string text;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"append to a missing file", nullptr, false, "new\r\n", "new\r\n"},
+        {"overwrite a missing file", nullptr, true, "new", "new"},
+        {"overwrite an existing file", "old content", true, "new", "new"},
+        {"append to an existing file", "old\r\n", false, "Zürich\r\n", "old\r\nZürich\r\n"},
+        {"empty text creates an empty file", nullptr, false, "", ""},
+        {"empty append changes nothing", "old", false, "", "old"},
+        {"empty overwrite empties", "old", true, "", ""},
+        {"bytes pass as they are", "\xEF\xBB\xBF", false, std::string("a\0\xFF\n", 4), std::string("\xEF\xBB\xBF" "a\0\xFF\n", 7)},
+    };
+    int n = 0;
+    for (const Writer& writer : kWriters) {
+        for (const Case& c : cases) {
+            const std::string path = dir.file("out" + std::to_string(++n) + ".txt");
+            if (c.initial)
+                WriteFileBytes(path, c.initial);
+            EXPECT_TRUE(writer.write(c.text, path, c.overwrite)) << writer.name << ": " << c.what;
+            EXPECT_EQ(ReadFileBytes(path), c.expected) << writer.name << ": " << c.what;
+        }
+    }
+    EXPECT_TRUE(ui->shown.empty());
+    EXPECT_TRUE(ui->sleeps.empty());
+    // Overwrites leave no temporary behind.
+    for (const std::string& name : FolderNames(dir.path()))
+        EXPECT_EQ(name.rfind("out", 0), 0u) << name;
+}
+
+TEST_F(FilesTest, OverwriteKeepsTheFileMode)
+{
+    const std::string path = dir.file("Config.txt");
+    WriteFileBytes(path, "old");
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    ASSERT_TRUE(WTTF(AnsiString("new"), path, true));
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST_F(FilesTest, WstfTracesItsSteps)
+{
+    const std::string path = dir.file("photo.xmp");
+    ASSERT_TRUE(WSTF("<x/>", path, false));
+    ASSERT_TRUE(WSTF("<y/>", path, true));
+    const auto lines = LogLines();
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[0], "Mark Location: WSTF1");
+    EXPECT_TRUE(lines[1].starts_with("Mark Location: WSTF2: FileHandle = ")) << lines[1];
+    EXPECT_EQ(lines[2], "Mark Location: WSTF5");
+    EXPECT_EQ(lines[3], "Mark Location: WSTF6");
+    EXPECT_EQ(lines[4], "Mark Location: WSTF1");
+    EXPECT_TRUE(lines[5].starts_with("Mark Location: WSTF3: FileHandle = ")) << lines[5];
+    EXPECT_EQ(lines[6], "Mark Location: WSTF5");
+    EXPECT_EQ(lines[7], "Mark Location: WSTF6");
+    for (int i : {1, 5})
+        EXPECT_FALSE(lines[i].ends_with("= -1")) << lines[i];
+    EXPECT_EQ(ReadFileBytes(path), "<y/>");
+}
+
+TEST_F(FilesTest, AppendWaitsForALockReleasedAfterTheSecondTry)
+{
+    for (const Writer& writer : kWriters) {
+        const std::string path = dir.file("held.csv");
+        WriteFileBytes(path, "old\r\n");
+        LockHolder holder(path);
+        ui->sleeps.clear();
+        ui->onSleep = [&](int) {
+            if (ui->sleeps.size() == 2)
+                holder.release();
+        };
+        EXPECT_TRUE(writer.write("new\r\n", path, false)) << writer.name;
+        EXPECT_EQ(ui->sleeps, (std::vector<int>{100, 100})) << writer.name;
+        EXPECT_EQ(ReadFileBytes(path), "old\r\nnew\r\n") << writer.name;
+        ui->onSleep = nullptr;
+    }
+    EXPECT_TRUE(ui->shown.empty());
+    for (const std::string& line : LogLines())
+        EXPECT_EQ(line.find("can't get handle"), std::string::npos) << line;
+}
+
+TEST_F(FilesTest, AppendToAFileHeldThroughoutFailsAfterFiveRetries)
+{
+    const std::string text = "0123456789ABCDEF";
+    for (const Writer& writer : kWriters) {
+        const std::string path = dir.file("held.csv");
+        WriteFileBytes(path, "old\r\n");
+        LockHolder holder(path);
+        ui->sleeps.clear();
+        ui->expectMessage("Unable to create or open file " + path + writer.messageTail(text));
+        EXPECT_FALSE(writer.write(text, path, false)) << writer.name;
+        EXPECT_EQ(ui->sleeps, std::vector<int>(5, 100)) << writer.name;
+        EXPECT_EQ(ReadFileBytes(path), "old\r\n") << writer.name;
+    }
+    const auto lines = LogLines();
+    const std::string path = dir.file("held.csv");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Mark Location: In WTTF can't get handle for " + path), 2);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Mark Location: In WSTF can't get handle for " + path), 1);
+    EXPECT_EQ(lines.back(), "Mark Location: WSTF9");
+}
+
+TEST_F(FilesTest, OverwriteOfAHeldFileFailsAtOnceAndKeepsIt)
+{
+    const std::string path = dir.file("Images.csv");
+    WriteFileBytes(path, "old");
+    LockHolder holder(path);
+    ui->expectMessage("Unable to create or open file " + path + " to write:\r\n new");
+    EXPECT_FALSE(WTTF(UTF8String("new"), path, true));
+    EXPECT_TRUE(ui->sleeps.empty());
+    EXPECT_EQ(ReadFileBytes(path), "old");
+}
+
+// Writes beyond the file-size limit fail short (SIGXFSZ ignored), as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit limit = previous_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+
+private:
+    rlimit previous_ {};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+TEST_F(FilesTest, ShortWriteFailsAndLeavesTheOldFile)
+{
+    const std::string big(20000, 'x');
+    int n = 0;
+    for (const Writer& writer : kWriters) {
+        for (bool overwrite : {true, false}) {
+            const std::string path = dir.file("data" + std::to_string(++n) + ".txt");
+            WriteFileBytes(path, "old content\r\n");
+            ui->expectMessage();
+            {
+                FileSizeLimit limit(8192);
+                EXPECT_FALSE(writer.write(big, path, overwrite)) << writer.name << " overwrite " << overwrite;
+            }
+            ASSERT_FALSE(ui->shown.empty());
+            EXPECT_TRUE(ui->shown.back().text.starts_with("Unable to write file " + path)) << ui->shown.back().text;
+            EXPECT_EQ(ReadFileBytes(path), "old content\r\n") << writer.name << " overwrite " << overwrite;
+        }
+        // A file the failed write created is not left half-written.
+        const std::string fresh = dir.file("fresh.txt");
+        ui->expectMessage();
+        {
+            FileSizeLimit limit(8192);
+            EXPECT_FALSE(writer.write(big, fresh, false)) << writer.name;
+        }
+        EXPECT_FALSE(std::filesystem::exists(fresh)) << writer.name;
+    }
+    for (const std::string& name : FolderNames(dir.path()))
+        EXPECT_FALSE(name.starts_with(".quenwick-new-")) << name;
+}
+
+TEST_F(FilesTest, ReplaceFileContentsReportsAMissingFolder)
+{
+    const std::string reason = ReplaceFileContents(dir.file("no such folder/file.txt"), "x");
+    EXPECT_FALSE(reason.empty());
+    EXPECT_NE(reason.find("No such file or directory"), std::string::npos) << reason;
+}
+
+TEST_F(FilesTest, ReadTextFileDecodesUtf8)
+{
+    struct Case {
+        const char* what;
+        std::string bytes;
+        QString text;
+    };
+    const Case cases[] = {
+        {"empty file", "", QString()},
+        {"UTF-8", "Zürich\r\nGenève", QStringLiteral(u"Zürich\r\nGenève")},
+        {"byte-order mark stays", "\xEF\xBB\xBFKey: v", QStringLiteral(u"\uFEFFKey: v")},
+        {"stops at a zero byte", std::string("ab\0cd", 5), QStringLiteral(u"ab")},
+        {"invalid bytes become U+FFFD", "Z\xFCrich", QStringLiteral(u"Z\uFFFDrich")},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.file("in.txt");
+        WriteFileBytes(path, c.bytes);
+        const QString text = ReadTextFile(QString::fromStdString(path));
+        EXPECT_EQ(text, c.text) << c.what;
+        EXPECT_TRUE(text.isEmpty() == c.text.isEmpty()) << c.what;
+    }
+    EXPECT_TRUE(ui->shown.empty());
+}
+
+TEST_F(FilesTest, ReadTextFileReportsAFileItCannotOpen)
+{
+    const std::string missing = dir.file("Ordner ü/missing.txt");
+    ui->expectMessage("Unable to open file: " + missing);
+    EXPECT_TRUE(ReadTextFile(QString::fromStdString(missing)).isEmpty());
+
+    const std::string held = dir.file("held.txt");
+    WriteFileBytes(held, "text");
+    LockHolder holder(held);
+    ui->expectMessage("Unable to open file: " + held);
+    EXPECT_TRUE(ReadTextFile(QString::fromStdString(held)).isEmpty());
+}
+}  // namespace
