@@ -24,6 +24,7 @@ QLabel* MakeLabel(QWidget* parent, const QString& text, int left, int top)
 TAboutBox::TAboutBox(QWidget* parent)
     : QDialog(parent), Panel1(new QFrame(this)), OKButton(new QPushButton(QStringLiteral("OK"), this))
 {
+    AboutBox = this;
     setWindowTitle(QStringLiteral("About"));
     setFixedSize(298, 213);
     Panel1->setGeometry(9, 16, 281, 161);
@@ -48,6 +49,12 @@ TAboutBox::TAboutBox(QWidget* parent)
     OKButton->setGeometry(111, 180, 75, 25);
     OKButton->setDefault(true);
     connect(OKButton, &QPushButton::clicked, this, [this] { OKButtonClick(); });
+}
+
+TAboutBox::~TAboutBox()
+{
+    if (AboutBox == this)
+        AboutBox = nullptr;
 }
 
 void TAboutBox::OKButtonClick()

@@ -10,6 +10,7 @@ class TAboutBox : public QDialog {
     Q_OBJECT
 public:
     explicit TAboutBox(QWidget* parent = nullptr);
+    ~TAboutBox() override;
     void OKButtonClick();
 
     QFrame* Panel1;

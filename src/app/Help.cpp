@@ -11,6 +11,7 @@ THelpForm::THelpForm(QWidget* parent)
       Button1(new QPushButton(QStringLiteral("Close"), this)),
       Button2(new QPushButton(QStringLiteral("Contents"), this))
 {
+    HelpForm = this;
     setWindowTitle(QStringLiteral("Quenwick Online Help"));
     setFixedSize(804, 473);
     CppWebBrowser1->setGeometry(0, 56, 804, 417);
@@ -20,6 +21,12 @@ THelpForm::THelpForm(QWidget* parent)
     Button2->setAutoDefault(false);
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+}
+
+THelpForm::~THelpForm()
+{
+    if (HelpForm == this)
+        HelpForm = nullptr;
 }
 
 void THelpForm::LoadPage(const QUrl& page)

@@ -10,6 +10,7 @@ class THelpForm : public QDialog {
     Q_OBJECT
 public:
     explicit THelpForm(QWidget* parent = nullptr);
+    ~THelpForm() override;
 
     // Reload what is held, load the page, reload again: the same three steps for both pages.
     void LoadPage(const QUrl& page);

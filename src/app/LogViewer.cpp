@@ -12,6 +12,7 @@ TLogViewerForm::TLogViewerForm(QWidget* parent)
       Button1(new QPushButton(QStringLiteral("Close"), this)),
       Memo1(new QPlainTextEdit(QStringLiteral("Memo1"), this))
 {
+    LogViewerForm = this;
     setWindowTitle(QStringLiteral("Quenwick Log File"));
     resize(574, 629);
     Button1->setGeometry(248, 8, 73, 25);
@@ -24,6 +25,12 @@ TLogViewerForm::TLogViewerForm(QWidget* parent)
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+}
+
+TLogViewerForm::~TLogViewerForm()
+{
+    if (LogViewerForm == this)
+        LogViewerForm = nullptr;
 }
 
 void TLogViewerForm::Button1Click()

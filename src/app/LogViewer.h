@@ -9,6 +9,7 @@ class TLogViewerForm : public QDialog {
     Q_OBJECT
 public:
     explicit TLogViewerForm(QWidget* parent = nullptr);
+    ~TLogViewerForm() override;
     void Button1Click();  // "Close"
     void Button2Click();  // scrolls the memo to its last line
 

@@ -32,3 +32,8 @@ struct SuffixStartState {
 // between ones and tens, keeps the start at 0 or more and applies the limits of an "@" format
 // (the whole start number on the ones, at most 26, tens 0 and disabled).
 SuffixStartState NormaliseSuffixStart(SuffixStartState state, std::string_view format);
+
+// The main window's suffix start: the tens edit's number plus the ones edit's number.
+int SuffixStart();
+// The suffix of n under the main window's suffix format, read anew at each call.
+AnsiString FormatSuffix(int n);
