@@ -11,7 +11,18 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QTimer>
+#include "About.h"
 #include "EmptyDatabase.h"
+#include "Help.h"
+#include "LogViewer.h"
+#include "Misc.h"
+#include "TestHttpServer.h"
+#include "WebBrowser.h"
 #include "FieldTable.h"
 #include "FolderList.h"
 #include "Globals.h"
@@ -220,6 +231,42 @@ TEST_F(MainWindowTest, AFailedSaveLeavesTheOldFile)
     EXPECT_EQ(Config(), "Code: 1\r\nMode: 2\r\n");
     for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
         EXPECT_NE(entry.path().filename().string().rfind(".quenwick-new-", 0), 0u) << entry.path();
+}
+
+TEST_F(MainWindowTest, HelpAndViewCommandsOpenTheirWindows)
+{
+    WriteFileBytes(folder.file("Config.txt"), "Code: 0\r\n");
+    auto w = Start();
+    TAboutBox about(w.get());
+    THelpForm help(w.get());
+    TLogViewerForm viewer(w.get());
+    TestHttpServer server;
+    server.setPage("/help/QuenwickHelp.html", {200, "<p>How to watch a folder</p>", false});
+    help.SetPages(HelpPages::InFolder(server.url("/help/")));
+
+    w->About1->trigger();
+    EXPECT_TRUE(about.isVisible());
+    EXPECT_EQ(about.VersionLabel->text(), "Version 0.10.3.5");
+
+    bool helpShown = false;
+    QTimer::singleShot(0, &help, [&] {
+        helpShown = help.isVisible();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !help.CppWebBrowser1->isLoading(); }, 20000));
+        EXPECT_TRUE(help.CppWebBrowser1->view()->toPlainText().contains("How to watch a folder"));
+        help.Button1->click();
+    });
+    w->Help2->trigger();
+    EXPECT_TRUE(helpShown);
+    EXPECT_FALSE(help.isVisible());
+
+    WriteFileBytes(LogFilePath(), "09:00:00: first\r\n09:00:01: last\r\n");
+    QString shown;
+    QTimer::singleShot(0, &viewer, [&] {
+        shown = viewer.Memo1->toPlainText();
+        viewer.Button1->click();
+    });
+    w->ViewLogFile1->trigger();
+    EXPECT_EQ(shown, "09:00:00: first\n09:00:01: last\n");
 }
 
 // ---------------------------------------------------------------- suffix display

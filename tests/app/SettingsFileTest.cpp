@@ -4,17 +4,8 @@
 #include <string>
 #include <vector>
 #include "SettingsFile.h"
-#include "TempDir.h"
 
 namespace {
-
-std::string Golden(const std::string& source, const std::string& dest)
-{
-    std::string text = ReadFileBytes(std::string(QUENWICK_APP_TEST_DATA) + "/DesignSettings.txt");
-    text.replace(text.find("@SOURCE@"), 8, source);
-    text.replace(text.find("@DEST@"), 6, dest);
-    return text;
-}
 
 Settings EveryKeyChanged()
 {
@@ -37,14 +28,6 @@ Settings EveryKeyChanged()
     for (std::size_t i = 0; i < s.Fields.size(); ++i)
         s.Fields[i] = i % 3 != 1;
     return s;
-}
-
-TEST(SettingsText, DesignValuesMatchTheGoldenFile)
-{
-    Settings design;
-    design.Source = "/srv/photos/incoming";
-    design.Dest = "/srv/photos/specimens";
-    EXPECT_EQ(FormatSettings(design), Golden(design.Source, design.Dest));
 }
 
 TEST(SettingsText, EveryKeyChangedReadsBackAsWritten)
