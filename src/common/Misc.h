@@ -14,12 +14,16 @@ AnsiString LogFilePath();
 UnicodeString ReadTextFile(const UnicodeString& path);
 
 // Writers: a missing file is created; overwrite replaces the whole file safely; otherwise
-// the text is appended, the open retried 5 times 100 ms apart. True when all bytes were written.
+// the text is appended, the open retried 5 times 100 ms apart. A file that another writer
+// holds (advisory flock) counts as one that cannot be opened. True when all bytes were
+// written; a failed write leaves the file as it was and shows a message.
 bool WTTF(const AnsiString& text, const AnsiString& path, bool overwrite);
 bool WTTF(const UTF8String& text, const AnsiString& path, bool overwrite);
 bool WSTF(const std::string& bytes, const AnsiString& path, bool overwrite);
 
-// Cuts the text before the first delimiter off the source and returns it (see Misc.cpp).
+// Cuts the text before the first delimiter off the source (with the delimiter) and returns it,
+// trimmed of units <= 32 when asked; "\r\n" falls back to a lone "\n" when the source holds
+// no CR LF. Not found, or an empty delimiter: the whole source, untrimmed, and the source empties.
 AnsiString NextToken(AnsiString& source, const AnsiString& delimiter, bool trim);
 UTF8String NextToken(UTF8String& source, const AnsiString& delimiter, bool trim);
 UnicodeString NextToken(UnicodeString& source, const AnsiString& delimiter, bool trim);

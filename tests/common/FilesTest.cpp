@@ -8,6 +8,7 @@
 
 #include "LockHolder.h"
 #include "Misc.h"
+#include "Paths.h"
 #include "RecordingUi.h"
 #include "SafeReplace.h"
 #include "TempDir.h"
@@ -76,7 +77,7 @@ TEST_F(FilesTest, WritersCreateOverwriteAndAppend)
     int n = 0;
     for (const Writer& writer : kWriters) {
         for (const Case& c : cases) {
-            const std::string path = dir.file("out" + std::to_string(++n) + ".txt");
+            const std::string path = dir.file("out" + std::to_string(++n) + " Genève.txt");
             if (c.initial)
                 WriteFileBytes(path, c.initial);
             EXPECT_TRUE(writer.write(c.text, path, c.overwrite)) << writer.name << ": " << c.what;
@@ -223,6 +224,22 @@ TEST_F(FilesTest, ShortWriteFailsAndLeavesTheOldFile)
     }
     for (const std::string& name : FolderNames(dir.path()))
         EXPECT_FALSE(name.starts_with(".quenwick-new-")) << name;
+}
+
+TEST(JoinPathTest, JoinsWithExactlyOneSlash)
+{
+    struct Case {
+        const char* folder;
+        const char* name;
+        const char* joined;
+    };
+    const Case cases[] = {
+        {"/data/", "Quenwick.log", "/data/Quenwick.log"}, {"/data", "Quenwick.log", "/data/Quenwick.log"},
+        {"/data/", "/Config.txt", "/data/Config.txt"},    {"", "Config.txt", "Config.txt"},
+        {"/", "x.jpg", "/x.jpg"},                         {"a\\b", "c\\d.jpg", "a\\b/c\\d.jpg"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(JoinPath(c.folder, c.name), c.joined) << c.folder << " + " << c.name;
 }
 
 TEST_F(FilesTest, ReplaceFileContentsReportsAMissingFolder)
