@@ -147,7 +147,8 @@ void WebBrowser::finished()
         fail(QStringLiteral("The page is larger than %1 bytes.").arg(limits_.maxBytes));
         return;
     }
-    if (timedOut_) {
+    // Our own aborts are disconnected first, so a cancelled transfer here is the stall time-out.
+    if (timedOut_ || reply->error() == QNetworkReply::OperationCanceledError) {
         fail(QStringLiteral("The server did not answer in time."));
         return;
     }
@@ -161,19 +162,19 @@ void WebBrowser::finished()
                    .arg(status_)
                    .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString())
                    .toHtmlEscaped();
-    show(page);
+    display(page);
 }
 
 void WebBrowser::fail(const QString& why)
 {
     failed_ = true;
     error_ = why;
-    show(QStringLiteral("<html><body><h3>This page could not be loaded</h3><p>%1</p><p>%2</p>"
+    display(QStringLiteral("<html><body><h3>This page could not be loaded</h3><p>%1</p><p>%2</p>"
                         "</body></html>")
              .arg(url_.toDisplayString().toHtmlEscaped(), why.toHtmlEscaped()));
 }
 
-void WebBrowser::show(const QString& markup)
+void WebBrowser::display(const QString& markup)
 {
     markup_ = markup;
     view_->setHtml(markup);

@@ -51,7 +51,7 @@ private:
     void abandon();
     void fail(const QString& why);
     void finished();
-    void show(const QString& markup);
+    void display(const QString& markup);
 
     QNetworkAccessManager* network_;
     QTextBrowser* view_;
