@@ -15,9 +15,12 @@ public:
             throw SqlError(sqlite3_errmsg(db));
         if (!stmt_) throw SqlError("empty statement");
         // One statement per call: trailing text would be skipped silently otherwise.
-        for (const char* p = tail; p && *p; ++p)
-            if (*p != ';' && *p != ' ' && *p != '\t' && *p != '\r' && *p != '\n')
+        for (const char* p = tail; p && *p; ++p) {
+            if (*p != ';' && *p != ' ' && *p != '\t' && *p != '\r' && *p != '\n') {
+                sqlite3_finalize(stmt_);  // the destructor does not run for a throwing constructor
                 throw SqlError("only one statement may be run at a time");
+            }
+        }
     }
     ~Statement() { sqlite3_finalize(stmt_); }
     Statement(const Statement&) = delete;

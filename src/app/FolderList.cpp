@@ -10,7 +10,7 @@
 
 namespace {
 constexpr int PathRole = Qt::UserRole;
-constexpr int IndentPixels = 10;
+constexpr int IndentBlanks = 2;  // per level
 }  // namespace
 
 FolderList::FolderList(QWidget* parent) : QListWidget(parent)
@@ -38,7 +38,10 @@ void FolderList::setDirectory(const QString& path)
 
 void FolderList::open(QListWidgetItem* item)
 {
-    if (item) setDirectory(item->data(PathRole).toString());
+    if (!item) return;
+    // Refilling deletes the item the view is still signalling about: select once the event is done.
+    const QString path = item->data(PathRole).toString();
+    QMetaObject::invokeMethod(this, guarded([this, path] { setDirectory(path); }), Qt::QueuedConnection);
 }
 
 void FolderList::refill()
@@ -50,26 +53,25 @@ void FolderList::refill()
     // Ancestors, each one step further in.
     QStringList parts = directory_.split('/', Qt::SkipEmptyParts);
     QString path = "/";
-    auto addEntry = [this](const QString& text, const QString& fullPath, const QIcon& icon, int depth) {
+    auto addEntry = [this](const QString& text, const QString& fullPath, const QIcon& icon) {
         auto* item = new QListWidgetItem(icon, text, this);
         item->setData(PathRole, fullPath);
-        item->setData(Qt::UserRole + 1, depth);
         item->setToolTip(fullPath);
         return item;
     };
-    QListWidgetItem* current = addEntry("/", "/", openIcon, 0);
+    QListWidgetItem* current = addEntry("/", "/", openIcon);
     for (int i = 0; i < parts.size(); ++i) {
         path = (path == "/" ? "/" : path + "/") + parts[i];
-        current = addEntry(QString(IndentPixels / 5 * (i + 1), ' ') + parts[i], path, openIcon, i + 1);
+        current = addEntry(QString(IndentBlanks * (i + 1), ' ') + parts[i], path, openIcon);
     }
 
     // Sub-folders, hidden ones left out, in name order.
     const QStringList children =
         QDir(directory_).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
-    const QString prefix(IndentPixels / 5 * (parts.size() + 1), ' ');
+    const QString prefix(IndentBlanks * (parts.size() + 1), ' ');
     for (const QString& child : children) {
         const QString childPath = directory_ == "/" ? "/" + child : directory_ + "/" + child;
-        addEntry(prefix + child, childPath, closedIcon, static_cast<int>(parts.size()) + 1);
+        addEntry(prefix + child, childPath, closedIcon);
     }
     setCurrentItem(current);
     scrollToItem(current);

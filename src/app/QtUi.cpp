@@ -9,11 +9,10 @@
 namespace {
 
 // Boxes sit over the window the operator works in, titled like the program.
-int RunBox(QMessageBox::Icon icon, const std::string& text, QMessageBox::StandardButtons buttons,
-           QMessageBox::StandardButton defaultButton)
+int RunBox(QMessageBox::Icon icon, const QString& title, const std::string& text,
+           QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
-    QMessageBox box(icon, QApplication::applicationName(), QString::fromStdString(text), buttons,
-                    QApplication::activeWindow());
+    QMessageBox box(icon, title, QString::fromStdString(text), buttons, QApplication::activeWindow());
     box.setDefaultButton(defaultButton);
     return box.exec();
 }
@@ -22,24 +21,25 @@ int RunBox(QMessageBox::Icon icon, const std::string& text, QMessageBox::Standar
 
 void QtUi::showMessage(const std::string& text)
 {
-    RunBox(QMessageBox::NoIcon, text, QMessageBox::Ok, QMessageBox::Ok);
+    RunBox(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 bool QtUi::askOkCancel(const std::string& text)
 {
-    return RunBox(QMessageBox::Question, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) ==
-           QMessageBox::Ok;
+    // The program's OK/Cancel boxes all ask whether to go on.
+    return RunBox(QMessageBox::NoIcon, QStringLiteral("Continue?"), text, QMessageBox::Ok | QMessageBox::Cancel,
+                  QMessageBox::Ok) == QMessageBox::Ok;
 }
 
 bool QtUi::askYesNo(const std::string& text)
 {
-    return RunBox(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) ==
-           QMessageBox::Yes;
+    return RunBox(QMessageBox::Question, QApplication::applicationName(), text, QMessageBox::Yes | QMessageBox::No,
+                  QMessageBox::Yes) == QMessageBox::Yes;
 }
 
 void QtUi::showError(const std::string& text)
 {
-    RunBox(QMessageBox::Critical, text, QMessageBox::Ok, QMessageBox::Ok);
+    RunBox(QMessageBox::Critical, QApplication::applicationName(), text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void QtUi::processEvents()

@@ -61,6 +61,7 @@ void RadioGroup::placeButtons()
     for (int i = 0; i < count(); ++i) {
         const int rowTop = top + i * rowHeight;
         const int h = std::min(rowHeight, buttons_[i]->sizeHint().height());
-        buttons_[i]->setGeometry(8, rowTop + (rowHeight - h) / 2, std::max(1, width() - 12), h);
+        // Narrow margins: the groups are small and the captions need the room.
+        buttons_[i]->setGeometry(4, rowTop + (rowHeight - h) / 2, std::max(1, width() - 6), h);
     }
 }

@@ -167,7 +167,8 @@ void TForm1::BuildControls()
     WatchButton->setToolTip("Start or stop watching the Watched Folder");
 
     GroupBox1 = MakeGroupBox("Multiple Images", client, QRect(320, 339, 176, 99));
-    FirstSuffixCheckBox = MakeCheckBox("Suffix All Images", GroupBox1, QRect(24, 17, 97, 17));
+    // Wider than designed: the fallback fonts need the room to show the whole caption.
+    FirstSuffixCheckBox = MakeCheckBox("Suffix All Images", GroupBox1, QRect(24, 17, 145, 17));
     FirstSuffixCheckBox->setToolTip("Add the suffix to all files, even the first");
     Label4 = MakeLabel("Suffix Format", GroupBox1, 16, 44);
     Label4->setToolTip("# = integer, @ = alphabetic, other characters are literal");
@@ -218,7 +219,7 @@ void TForm1::BuildControls()
 
     GroupBox2 = MakeGroupBox("Output", client, QRect(8, 340, 151, 134));
     Label5 = MakeLabel("CSV File Name", GroupBox2, 16, 41);
-    WriteCSVCheckBox = MakeCheckBox("Write to CSV File", GroupBox2, QRect(16, 18, 97, 17), true);
+    WriteCSVCheckBox = MakeCheckBox("Write to CSV File", GroupBox2, QRect(16, 18, 129, 17), true);  // wider, as above
     WriteCSVCheckBox->setToolTip("Output each unique catalog number to a comma separated variable file");
     CSVFileNameEdit = MakeEdit("Images.csv", GroupBox2, QRect(16, 62, 129, 21));
     CSVFileNameEdit->setToolTip(".CSV will be added if omitted.");

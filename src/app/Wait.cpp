@@ -35,16 +35,22 @@ TWaitForm::TWaitForm(QWidget* parent) : QWidget(parent, Qt::Window)
     winId();
 }
 
+void TWaitForm::showEvent(QShowEvent* event)
+{
+    // Centred over the main window the first time it appears; later the operator's place stays.
+    if (!placed_ && MainWindowHandle) {
+        move(MainWindowHandle->geometry().center() - rect().center());
+        placed_ = true;
+    }
+    QWidget::showEvent(event);
+    FormShow();
+}
+
 void ShowWait(const AnsiString& upper, const AnsiString& lower)
 {
     MarkLocation("Wait");
     if (!upper.empty()) WaitForm->UpperLabel->setText(ToUnicode(upper));
     if (!lower.empty()) WaitForm->LowerLabel->setText(ToUnicode(lower));
-    if (!WaitForm->isVisible()) {
-        // Centred over the main window when it appears.
-        if (MainWindowHandle)
-            WaitForm->move(MainWindowHandle->geometry().center() - WaitForm->rect().center());
-    }
     WaitForm->show();
     WaitForm->repaint();
 }

@@ -16,6 +16,12 @@ public:
     ClampedProgressBar* ProgressBar1;
 
     void FormShow() {}  // nothing to prepare when it appears
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool placed_ = false;
 };
 
 extern TWaitForm* WaitForm;
