@@ -1,5 +1,6 @@
 #include "About.h"
 
+#include <algorithm>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -27,6 +28,10 @@ TAboutBox::TAboutBox(QWidget* parent)
     AboutBox = this;
     setWindowTitle(QStringLiteral("About"));
     setFixedSize(298, 213);
+    QFont boxFont = font();
+    boxFont.setFamilies({"MS Sans Serif", "Liberation Sans", "Arial", "DejaVu Sans Condensed", "DejaVu Sans"});
+    boxFont.setPixelSize(11);
+    setFont(boxFont);
     Panel1->setGeometry(9, 16, 281, 161);
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Panel1->setLineWidth(2);
@@ -43,7 +48,8 @@ TAboutBox::TAboutBox(QWidget* parent)
     MakerLabel = MakeLabel(Panel1, QStringLiteral("Quenwick herbarium imaging"), 66, 82);
     AuthorLabel = MakeLabel(Panel1, QStringLiteral("Written by the Quenwick team"), 86, 105);
     Comments = MakeLabel(Panel1, QStringLiteral("2025"), 130, 124);
-    Comments->resize(24, 13);
+    // Wide enough for its text in whichever font stands in.
+    Comments->resize(std::max(24, Comments->width()), std::max(13, Comments->height()));
     Comments->setWordWrap(true);
 
     OKButton->setGeometry(111, 180, 75, 25);
