@@ -88,7 +88,8 @@ void TForm1::LoadSettings()
         for (const std::string& message : read.messages)
             ui().showMessage(message);
         ApplySettings(*this, read);
-    } catch (const std::exception&) {
+    } catch (...) {
+        // Whatever was applied so far stays; everything else keeps its design value.
         ui().showMessage(SettingsReadErrorMessage);
     }
 }
