@@ -5,14 +5,16 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QThread>
+#include "Globals.h"
 
 namespace {
 
-// Boxes sit over the window the operator works in, titled like the program.
+// Boxes sit over the window the operator works in (at start-up, the main window).
 int RunBox(QMessageBox::Icon icon, const QString& title, const std::string& text,
            QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
-    QMessageBox box(icon, title, QString::fromStdString(text), buttons, QApplication::activeWindow());
+    QWidget* over = QApplication::activeWindow() ? QApplication::activeWindow() : MainWindowHandle;
+    QMessageBox box(icon, title, QString::fromStdString(text), buttons, over);
     box.setDefaultButton(defaultButton);
     return box.exec();
 }

@@ -92,6 +92,16 @@ TEST_F(MainWindowTest, FirstStartBuildsTheFieldTableAndShowsTheDesignValues)
     EXPECT_TRUE(form->SQLQuery1.Eof());
 }
 
+TEST_F(MainWindowTest, StartPrunesALongLog)
+{
+    const std::string log = std::string(100000, 'a') + std::string(100001, 'b');
+    WriteFileBytes(program.file("Quenwick.log"), log);
+    Start();
+    const std::string after = ReadFileBytes(program.file("Quenwick.log"));
+    EXPECT_EQ(after.substr(0, 100002), "a" + std::string(100001, 'b'));
+    EXPECT_NE(after.find(": Pruning log file\r\n", 100002), std::string::npos);
+}
+
 TEST_F(MainWindowTest, EveryShownCaptionFitsItsControlInsideTheWindow)
 {
     Start();

@@ -1,5 +1,6 @@
 // The small widgets standing in for the old controls, the wait window and the slot guard.
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <unistd.h>
 #include <gtest/gtest.h>
@@ -9,7 +10,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QMessageBox>
+#include <QTimer>
 #include <QToolButton>
+#include "QtUi.h"
 #include "AppTestSupport.h"
 #include "ClampedProgressBar.h"
 #include "FolderList.h"
@@ -193,6 +197,45 @@ TEST_F(WidgetsTest, GuardedSlotShowsTheExceptionAndTheLoopGoesOn)
     QObject::connect(&button, &QPushButton::clicked, [&] { ++after; });
     button.click();
     EXPECT_EQ(after, 1);  // the later slot still ran
+}
+
+TEST_F(WidgetsTest, QtUiBoxesAnswerWithTheButtonPressed)
+{
+    QApplication::setApplicationName("Quenwick");
+    QtUi qtUi;
+    struct Case {
+        const char* name;
+        std::function<bool()> ask;
+        QMessageBox::StandardButton press;
+        bool expectAnswer;
+        const char* expectTitle;
+    };
+    const Case cases[] = {
+        {"OK", [&] { return qtUi.askOkCancel("This will take several minutes"); }, QMessageBox::Ok, true, "Continue?"},
+        {"Cancel", [&] { return qtUi.askOkCancel("This will take several minutes"); }, QMessageBox::Cancel, false,
+         "Continue?"},
+        {"Yes", [&] { return qtUi.askYesNo("Replace?"); }, QMessageBox::Yes, true, "Quenwick"},
+        {"No", [&] { return qtUi.askYesNo("Replace?"); }, QMessageBox::No, false, "Quenwick"},
+        {"message", [&] { qtUi.showMessage("Update complete."); return true; }, QMessageBox::Ok, true, "Quenwick"},
+        {"error", [&] { qtUi.showError("disk full"); return true; }, QMessageBox::Ok, true, "Quenwick"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString title;
+        bool pressed = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            title = box->windowTitle();
+            if (QAbstractButton* b = box->button(c.press)) {
+                b->click();
+                pressed = true;
+            }
+        });
+        EXPECT_EQ(c.ask(), c.expectAnswer);
+        EXPECT_TRUE(pressed);
+        EXPECT_EQ(title.toStdString(), c.expectTitle);
+    }
 }
 
 }  // namespace
