@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include "About.h"
+#include "Help.h"
+#include "LogViewer.h"
 #include "Renamer.h"
 #include "Ui.h"
 #include "Wait.h"
@@ -24,7 +27,9 @@ int RunProgram(const AnsiString& programFolder)
         // The main window first: its constructor builds FieldTable, which the data-entry
         // window and the field-selection dialog need.
         new TForm1(programFolder);
-        // The about box, help window and log viewer are created here, in that order.
+        new TAboutBox(Form1);
+        new THelpForm(Form1);
+        new TLogViewerForm(Form1);
         new TWaitForm(Form1);
         new TWebForm(Form1);
         // The field-selection dialog and the data-entry window are created here, in that order.
