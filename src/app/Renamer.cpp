@@ -84,7 +84,7 @@ AnsiString ConfigFilePath()
 }
 
 TForm1::TForm1(const AnsiString& programFolder)
-    : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+try : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
 {
     Form1 = this;
@@ -120,6 +120,11 @@ TForm1::TForm1(const AnsiString& programFolder)
     FieldTable[Field::CatalogNumber].Selected = true;
 
     PruneLogFile();
+} catch (...) {
+    // The half-built window is already destroyed and the exception goes on to the caller,
+    // whose error box must not be parented on the dead window.
+    if (MainWindowHandle == this) MainWindowHandle = nullptr;
+    Form1 = nullptr;
 }
 
 void TForm1::OpenDatabase()

@@ -1,6 +1,7 @@
 // The main window after a real start-up in a test program folder.
 #include <cstdio>
 #include <fstream>
+#include <stdexcept>
 #include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QAction>
@@ -10,14 +11,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include "AppTestSupport.h"
 #include "FieldTable.h"
 #include "FolderList.h"
 #include "Globals.h"
 #include "ImageView.h"
 #include "Misc.h"
+#include "QtUi.h"
 #include "RadioGroup.h"
 #include "RecordingUi.h"
 #include "Renamer.h"
@@ -218,6 +222,28 @@ TEST_F(MainWindowTest, DebugModeAndDemoModeToggle)
     form->ModeRadioGroup->setItemIndex(0);
     EXPECT_FALSE(form->PauseCheckBox->isVisibleTo(form));
     EXPECT_FALSE(form->PauseCheckBox->isChecked());
+}
+
+TEST_F(MainWindowTest, AFailedStartLeavesNoPointerToTheDestroyedWindowForItsErrorBox)
+{
+    // The program folder is gone: selecting it fails after the window was shown, which
+    // destroys the half-built window on the way out.
+    EXPECT_THROW(new TForm1(program.folder() + "gone/"), std::runtime_error);
+    EXPECT_EQ(Form1, nullptr);
+    EXPECT_EQ(MainWindowHandle, nullptr);
+
+    // Start-up then shows the exception in the program's own error box.
+    QApplication::setApplicationName("Quenwick");
+    QtUi qtUi;
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown = box->text() == "Cannot select folder";
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    qtUi.showError("Cannot select folder");
+    EXPECT_TRUE(shown);
 }
 
 // Pruning runs at every start; here it is called on its own with logs of chosen lengths.
