@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include "Globals.h"
+#include "Guarded.h"
 
 TAboutBox* AboutBox = nullptr;
 
@@ -54,7 +55,7 @@ TAboutBox::TAboutBox(QWidget* parent)
 
     OKButton->setGeometry(111, 180, 75, 25);
     OKButton->setDefault(true);
-    connect(OKButton, &QPushButton::clicked, this, [this] { OKButtonClick(); });
+    connect(OKButton, &QPushButton::clicked, this, guarded([this] { OKButtonClick(); }));
 }
 
 TAboutBox::~TAboutBox()

@@ -2,6 +2,7 @@
 
 #include <QPushButton>
 #include "WebBrowser.h"
+#include "Guarded.h"
 
 THelpForm* HelpForm = nullptr;
 
@@ -19,8 +20,8 @@ THelpForm::THelpForm(QWidget* parent)
     Button2->setGeometry(353, 10, 97, 33);
     Button1->setAutoDefault(false);
     Button2->setAutoDefault(false);
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    connect(Button1, &QPushButton::clicked, this, guarded([this] { Button1Click(); }));
+    connect(Button2, &QPushButton::clicked, this, guarded([this] { Button2Click(); }));
 }
 
 THelpForm::~THelpForm()

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include "Misc.h"
+#include "Guarded.h"
 
 TLogViewerForm* LogViewerForm = nullptr;
 
@@ -24,7 +25,7 @@ TLogViewerForm::TLogViewerForm(QWidget* parent)
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(Button1, &QPushButton::clicked, this, guarded([this] { Button1Click(); }));
 }
 
 TLogViewerForm::~TLogViewerForm()

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <QButtonGroup>
 #include <QRadioButton>
+#include "Guarded.h"
 
 RadioGroup::RadioGroup(const QString& caption, const QStringList& items, QWidget* parent)
     : QGroupBox(caption, parent), group_(new QButtonGroup(this))
@@ -12,7 +13,8 @@ RadioGroup::RadioGroup(const QString& caption, const QStringList& items, QWidget
         buttons_.append(button);
         group_->addButton(button, i);
     }
-    connect(group_, &QButtonGroup::idToggled, this, &RadioGroup::operatorChose);
+    connect(group_, &QButtonGroup::idToggled, this,
+            guarded([this](int id, bool checked) { operatorChose(id, checked); }));
     placeButtons();
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <QLineEdit>
 #include <QToolButton>
+#include "Guarded.h"
 
 UpDown::UpDown(QWidget* parent)
     : QWidget(parent), up_(new QToolButton(this)), down_(new QToolButton(this))
@@ -13,8 +14,8 @@ UpDown::UpDown(QWidget* parent)
         b->setAutoRepeat(true);
         b->setFocusPolicy(Qt::NoFocus);
     }
-    connect(up_, &QToolButton::clicked, this, [this] { step(Button::Next); });
-    connect(down_, &QToolButton::clicked, this, [this] { step(Button::Prev); });
+    connect(up_, &QToolButton::clicked, this, guarded([this] { step(Button::Next); }));
+    connect(down_, &QToolButton::clicked, this, guarded([this] { step(Button::Prev); }));
 }
 
 void UpDown::setAssociate(QLineEdit* edit)

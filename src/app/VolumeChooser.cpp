@@ -42,7 +42,7 @@ void VolumeChooser::fill()
 void VolumeChooser::setFolderList(FolderList* list)
 {
     list_ = list;
-    connect(list, &FolderList::directoryChanged, this, &VolumeChooser::showVolumeOf);
+    connect(list, &FolderList::directoryChanged, this, guarded([this](const QString& path) { showVolumeOf(path); }));
     showVolumeOf(list->directory());
 }
 

@@ -6,6 +6,7 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QVBoxLayout>
+#include "Guarded.h"
 
 namespace {
 
@@ -44,18 +45,18 @@ WebBrowser::WebBrowser(QWidget* parent, QNetworkAccessManager* network)
     layout->addWidget(view_);
     view_->setOpenLinks(false);
     view_->setOpenExternalLinks(false);
-    connect(view_, &QTextBrowser::anchorClicked, this, [this](const QUrl& link) {
+    connect(view_, &QTextBrowser::anchorClicked, this, guarded([this](const QUrl& link) {
         const QUrl target = url_.resolved(link);
         if (IsWebAddress(target))
             navigate(target);
-    });
+    }));
     deadline_->setSingleShot(true);
-    connect(deadline_, &QTimer::timeout, this, [this] {
+    connect(deadline_, &QTimer::timeout, this, guarded([this] {
         if (!reply_)
             return;
         timedOut_ = true;
         reply_->abort();
-    });
+    }));
 }
 
 WebBrowser::~WebBrowser()
@@ -102,10 +103,10 @@ void WebBrowser::start(const QUrl& url)
     const quint64 generation = ++generation_;
     if (!IsWebAddress(url)) {
         // Reported from the event loop, like any other answer, never inside navigate().
-        QTimer::singleShot(0, this, [this, generation] {
+        QTimer::singleShot(0, this, guarded([this, generation] {
             if (generation_ == generation)
                 fail(QStringLiteral("Only http and https addresses can be shown."));
-        });
+        }));
         return;
     }
     QNetworkRequest request(url);
@@ -121,17 +122,17 @@ void WebBrowser::start(const QUrl& url)
         tooLarge_ = true;
         reply->abort();
     };
-    connect(reply, &QNetworkReply::metaDataChanged, this, [reply, checkSize] {
+    connect(reply, &QNetworkReply::metaDataChanged, this, guarded([reply, checkSize] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid())
             checkSize(length.toLongLong());
-    });
+    }));
     connect(reply, &QNetworkReply::downloadProgress, this,
-            [checkSize](qint64 received, qint64) { checkSize(received); });
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+            guarded([checkSize](qint64 received, qint64) { checkSize(received); }));
+    connect(reply, &QNetworkReply::finished, this, guarded([this, reply] {
         if (reply_ == reply)
             finished();
-    });
+    }));
 }
 
 void WebBrowser::finished()
