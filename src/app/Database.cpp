@@ -137,18 +137,24 @@ void TSQLQuery::Open(const SqlValues& values)
     const int columnCount = sqlite3_column_count(statement.get());
     for (int c = 0; c < columnCount; ++c)
         columns_.push_back(QString::fromUtf8(sqlite3_column_name(statement.get(), c)));
-    while (statement.step()) {
-        std::vector<QString> row;
-        std::vector<bool> nulls;
-        row.reserve(static_cast<std::size_t>(columnCount));
-        for (int c = 0; c < columnCount; ++c) {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), c));
-            const int bytes = sqlite3_column_bytes(statement.get(), c);
-            nulls.push_back(text == nullptr);
-            row.push_back(text ? QString::fromUtf8(text, bytes) : QString());
+    // A statement that fails part-way leaves no rows: half an answer must not read as a whole one.
+    try {
+        while (statement.step()) {
+            std::vector<QString> row;
+            std::vector<bool> nulls;
+            row.reserve(static_cast<std::size_t>(columnCount));
+            for (int c = 0; c < columnCount; ++c) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), c));
+                const int bytes = sqlite3_column_bytes(statement.get(), c);
+                nulls.push_back(text == nullptr);
+                row.push_back(text ? QString::fromUtf8(text, bytes) : QString());
+            }
+            rows_.push_back(std::move(row));
+            nulls_.push_back(std::move(nulls));
         }
-        rows_.push_back(std::move(row));
-        nulls_.push_back(std::move(nulls));
+    } catch (...) {
+        Close();
+        throw;
     }
     active_ = true;
     First();

@@ -1,4 +1,5 @@
 // The SQLite layer and the empty-database tool.
+#include <limits>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include "AppTestSupport.h"
@@ -93,6 +94,20 @@ TEST_F(DatabaseTest, ColumnsAreFoundWithoutRegardToLetterCase)
     q.Open();
     EXPECT_TRUE(q.Active());
     EXPECT_TRUE(q.Eof());
+}
+
+TEST_F(DatabaseTest, AQueryThatFailsPartWayLeavesNoRows)
+{
+    // abs() of the smallest integer overflows: the second row fails after the first was read.
+    db.ExecuteDirect("INSERT INTO LichExsiccati (Abbrev, Title, Tid) VALUES (?, ?, ?)", {"A", "first", 7});
+    db.ExecuteDirect("INSERT INTO LichExsiccati (Abbrev, Title, Tid) VALUES (?, ?, ?)",
+                     {"B", "second", std::numeric_limits<long long>::min()});
+    TSQLQuery q(db);
+    q.setSQL("SELECT Abbrev, abs(Tid) AS Tid FROM LichExsiccati");  // rows in the order they were added
+    EXPECT_THROW(q.Open(), SqlError);
+    EXPECT_FALSE(q.Active());
+    EXPECT_TRUE(q.Eof());
+    EXPECT_EQ(q.RecordCount(), 0u);
 }
 
 TEST_F(DatabaseTest, TransactionRollsBackUnlessCommitted)
