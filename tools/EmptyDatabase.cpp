@@ -1,9 +1,9 @@
 #include "EmptyDatabase.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -21,26 +21,39 @@ const char* const Schema =
 
 EmptyDatabaseResult CreateEmptyDatabase(const std::string& path, std::string& error)
 {
-    // Claim the name atomically: if anything of that name exists, leave it alone.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (::access(path.c_str(), F_OK) == 0) return EmptyDatabaseResult::AlreadyThere;
+
+    // Build the database under a hidden name beside the target and publish it with link(),
+    // which never replaces: a build killed half-way leaves no half-made Quenwick.db behind.
+    const std::string::size_type slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    std::string temp = folder + ".quenwick-new-XXXXXX";
+    const int fd = ::mkstemp(temp.data());
     if (fd < 0) {
-        if (errno == EEXIST) return EmptyDatabaseResult::AlreadyThere;
-        error = std::string("cannot create ") + path + ": " + std::strerror(errno);
+        error = std::string("cannot create a file in the folder of ") + path + ": " + std::strerror(errno);
         return EmptyDatabaseResult::Failed;
     }
+    ::fchmod(fd, 0644);
     ::close(fd);
 
     sqlite3* db = nullptr;
     char* message = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    int rc = sqlite3_open_v2(temp.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_exec(db, Schema, nullptr, nullptr, &message);
     if (rc != SQLITE_OK) {
         error = message ? message : (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         sqlite3_free(message);
         sqlite3_close(db);
-        std::remove(path.c_str());  // the empty file we made, nobody else's
+        ::unlink(temp.c_str());
         return EmptyDatabaseResult::Failed;
     }
     sqlite3_close(db);
-    return EmptyDatabaseResult::Created;
+
+    const int linked = ::link(temp.c_str(), path.c_str());
+    const int linkErrno = errno;
+    ::unlink(temp.c_str());
+    if (linked == 0) return EmptyDatabaseResult::Created;
+    if (linkErrno == EEXIST) return EmptyDatabaseResult::AlreadyThere;
+    error = std::string("cannot create ") + path + ": " + std::strerror(linkErrno);
+    return EmptyDatabaseResult::Failed;
 }

@@ -1,5 +1,7 @@
 // The SQLite layer and the empty-database tool.
+#include <filesystem>
 #include <limits>
+#include <vector>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include "AppTestSupport.h"
@@ -205,6 +207,32 @@ TEST(EmptyDatabaseTool, LeavesAnExistingFileByteForByte)
     std::string error;
     EXPECT_EQ(CreateEmptyDatabase(others.file("no-such-folder/Quenwick.db"), error), EmptyDatabaseResult::Failed);
     EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EmptyDatabaseTool, PublishesTheWholeDatabaseUnderItsNameAndLeavesNoTemporary)
+{
+    TempDir folder;
+    std::string error;
+    ASSERT_EQ(CreateEmptyDatabase(folder.file("Quenwick.db"), error), EmptyDatabaseResult::Created) << error;
+
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"Quenwick.db"});
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(folder.file("Quenwick.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* count = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table'", -1, &count, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(count, 0), 6);
+    sqlite3_finalize(count);
+    sqlite3_close(db);
 }
 
 }  // namespace
