@@ -103,3 +103,41 @@ TEST(XmpThenMove, WrittenPhotoAndSidecarKeepTheirTimesAndMoveOnTheFirstTry) {
         RenameList.clear();
     }
 }
+
+// The writer and the companion move agree on which XMP file is the photo's own: with sidecar
+// output off both drop only that one, and a raw developer's sidecar travels with its raw file.
+TEST(XmpThenMove, WithSidecarsOffOnlyThePhotosOwnSidecarIsDropped) {
+    TempProgramFolder program;
+    TempDir watched, destination;
+    ScopedRecordingUi ui;
+    RenameList.clear();
+    ResetFieldTable();
+    FakeOutputHost output;
+    output.watched = watched.path();
+    output.sidecar = false;
+    output.fill(0, "QZX0012345");
+    FakeWatchHost watch;
+    watch.watched = watched.path();
+    watch.destination = destination.path();
+    watch.sidecar = false;
+    WriteSettledFile(watched.file("IMG_0001.jpg"), MakeJpeg({}));
+    for (const char* name : {"IMG_0001.xmp", "IMG_0001.CR2", "IMG_0001.CR2.xmp", "IMG_0002.xmp"})
+        WriteSettledFile(watched.file(name), name);
+
+    ASSERT_TRUE(WriteXmp(output, watched.file("IMG_0001.jpg")));
+    EXPECT_EQ(ListFolderFiles(watched.path()),
+              (std::vector<std::string>{"IMG_0001.CR2", "IMG_0001.CR2.xmp", "IMG_0001.jpg", "IMG_0002.xmp"}));
+    // An own sidecar that turns up after the write is dropped by the move in the same way.
+    WriteSettledFile(watched.file("IMG_0001.xmp"), "late");
+    EXPECT_TRUE(MoveFileWithRetry(watch, "IMG_0001.jpg", "QZX0012345.jpg"));
+    AddRenameRecord(RenameList, {"IMG_0001", "QZX0012345", ""});
+    MoveCompanionFiles(watch);
+
+    EXPECT_EQ(ListFolderFiles(destination.path()),
+              (std::vector<std::string>{"QZX0012345.CR2", "QZX0012345.CR2.xmp", "QZX0012345.jpg"}));
+    EXPECT_EQ(ReadFileBytes(destination.file("QZX0012345.CR2.xmp")), "IMG_0001.CR2.xmp");
+    EXPECT_EQ(ListFolderFiles(watched.path()), std::vector<std::string>{"IMG_0002.xmp"});
+    EXPECT_EQ(ui->sleeps, (std::vector<int>{10, 10, 10}));  // one try for each file moved
+    EXPECT_TRUE(watch.running);
+    RenameList.clear();
+}
