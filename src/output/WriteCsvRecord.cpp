@@ -1,5 +1,7 @@
 #include "WriteCsvRecord.h"
 
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <tuple>
 
@@ -14,6 +16,13 @@
 namespace {
 
 std::string OrBlank(const std::string& text) { return text.empty() ? "(Blank)" : text; }
+
+// The text reader stops at a zero byte; rewriting what it gave would cut off every row after it.
+bool HoldsZeroByte(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return bytes.find('\0') != std::string::npos;
+}
 
 // An answer given once for one change holds when the same change comes up again.
 using Answers = std::map<std::tuple<int, std::string, std::string>, bool>;
@@ -86,7 +95,7 @@ void WriteCsvRecord(OutputHost& host) {
             content = header + "\r\n";
         } else {
             AnsiString rest = ToAnsi(ReadTextFile(ToUnicode(path)));
-            if (rest.empty()) {
+            if (rest.empty() || HoldsZeroByte(path)) {
                 ui().showMessage("Error reading " + path);
                 return;
             }

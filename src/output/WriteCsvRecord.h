@@ -11,5 +11,6 @@ std::string BuildCsvRow(const OutputHost& host);
 
 // Rewrites the CSV file with the current specimen's row at its end, after asking about every
 // value that would change in its old row. Nothing is written when the header differs from the
-// current selection or the file cannot be read, nor when the file keeps changing under us.
+// current selection or the file cannot be read whole (a zero byte in it), nor when the file
+// keeps changing under us.
 void WriteCsvRecord(OutputHost& host);

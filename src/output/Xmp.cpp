@@ -59,18 +59,30 @@ void ReportFailure(const XmpEditResult& result, const std::string& path) {
     }
 }
 
-// Replaces the file only when nobody changed it since we read it.
-bool ReplaceIfUnchanged(const std::string& path, const std::string& bytes, const FileStamp& stamp) {
+// Gives a file we just wrote the times it had before (or its photo's). Photo tools sort by them,
+// and the move that follows at once counts a file changed within the last second as one that
+// is still being written. The new content is in place either way: a failure is only logged.
+void KeepTimes(const std::string& path, const FileTimes& times) {
+    if (times.known && !SetTimes(path, times))
+        WriteLog(" -- cannot keep the times of " + path + ": " + SystemErrorText(errno));
+}
+
+// Replaces the file only when nobody changed it since we read it; it keeps the times it had.
+bool ReplaceIfUnchanged(const std::string& path, const std::string& bytes, const FileStamp& stamp,
+                        const FileTimes& times) {
     if (!(StampOf(path) == stamp)) {
         WriteLog(" -- " + path + " changed while its XMP was prepared; left as it is");
         return false;
     }
     // The safe whole-file replace: a failure leaves the old file as it was and is shown.
-    return WSTF(bytes, path, true);
+    if (!WSTF(bytes, path, true)) return false;
+    KeepTimes(path, times);
+    return true;
 }
 
 bool UpdateSidecar(const std::string& sidecarPath) {
     std::string text;
+    const FileTimes times = TimesOf(sidecarPath);  // before the read changes the access time
     const FileStamp stamp = StampOf(sidecarPath);
     if (!ReadFileToString(sidecarPath, text)) return false;
     const XmpEditResult result = UpdateXmpText(text, UpdateProperties());
@@ -79,18 +91,21 @@ bool UpdateSidecar(const std::string& sidecarPath) {
         return false;
     }
     ReportNotes(result.notes);
-    return ReplaceIfUnchanged(sidecarPath, result.bytes, stamp);
+    return ReplaceIfUnchanged(sidecarPath, result.bytes, stamp, times);
 }
 
-bool WriteNewSidecar(const OutputHost& host, const std::string& sidecarPath) {
+// A new sidecar takes its photo's times, so that the two sort and move together.
+bool WriteNewSidecar(const OutputHost& host, const std::string& sidecarPath, const FileTimes& photoTimes) {
     const std::string text = BuildNewSidecarText(NewPacketProperties(host));
     MarkLocation("Fill-3");
     WriteLog("Writing " + sidecarPath);
-    return WTTF(UTF8String(text), sidecarPath, true);
+    if (!WTTF(UTF8String(text), sidecarPath, true)) return false;
+    KeepTimes(sidecarPath, photoTimes);
+    return true;
 }
 
 bool InsertNewXmpSection(const OutputHost& host, const std::string& bytes, const std::string& path,
-                         const FileStamp& stamp) {
+                         const FileStamp& stamp, const FileTimes& times) {
     const std::string payload = BuildNewXmpPayload(NewPacketProperties(host));
     MarkLocation("Fill-3");
     const XmpEditResult result = InsertJpegXmp(bytes, payload);
@@ -99,13 +114,14 @@ bool InsertNewXmpSection(const OutputHost& host, const std::string& bytes, const
         return false;
     }
     MarkLocation("CN3");
-    const bool written = ReplaceIfUnchanged(path, result.bytes, stamp);
+    const bool written = ReplaceIfUnchanged(path, result.bytes, stamp, times);
     MarkLocation("CN4");
     if (written) WriteLog(" -- Created new XMP section");
     return written;
 }
 
-bool UpdateXmpSection(const std::string& bytes, const std::string& path, const FileStamp& stamp) {
+bool UpdateXmpSection(const std::string& bytes, const std::string& path, const FileStamp& stamp,
+                      const FileTimes& times) {
     MarkLocation("UDXMP1");
     MarkLocation("GetXMP");
     const XmpEditResult result = UpdateJpegXmp(bytes, UpdateProperties());
@@ -115,7 +131,7 @@ bool UpdateXmpSection(const std::string& bytes, const std::string& path, const F
         return false;
     }
     ReportNotes(result.notes);
-    return ReplaceIfUnchanged(path, result.bytes, stamp);
+    return ReplaceIfUnchanged(path, result.bytes, stamp, times);
 }
 
 }  // namespace
@@ -173,6 +189,7 @@ bool WriteXmp(const OutputHost& host, const std::string& photoPath) {
 
     MarkLocation("XMP1");
     std::string bytes;
+    const FileTimes photoTimes = TimesOf(photoPath);  // before the read changes the access time
     const FileStamp stamp = StampOf(photoPath);
     if (!ReadFileToString(photoPath, bytes)) return false;
     MarkLocation("XMP1.1");
@@ -186,7 +203,7 @@ bool WriteXmp(const OutputHost& host, const std::string& photoPath) {
     const std::string sidecarPath = SidecarPathFor(photoPath);
     const std::vector<std::string> sidecars = FilesNamedIgnoringCase(sidecarPath);
     if (host.createSidecar()) {
-        ok = sidecars.empty() ? WriteNewSidecar(host, sidecarPath) : UpdateSidecar(sidecars.front());
+        ok = sidecars.empty() ? WriteNewSidecar(host, sidecarPath, photoTimes) : UpdateSidecar(sidecars.front());
         MarkLocation("XMP1.2");
     } else {
         // Only this photo's own sidecar: other *.xmp files may hold a raw developer's edits.
@@ -195,11 +212,11 @@ bool WriteXmp(const OutputHost& host, const std::string& photoPath) {
 
     if (FindXmpSegment(bytes, *segments)) {
         WriteLog(" -- Already has XMP Metadata. Updating.");
-        ok = UpdateXmpSection(bytes, photoPath, stamp) && ok;
+        ok = UpdateXmpSection(bytes, photoPath, stamp, photoTimes) && ok;
         MarkLocation("XMP1.2.2");
     } else {
         WriteLog(" -- Adding XMP data");
-        ok = InsertNewXmpSection(host, bytes, photoPath, stamp) && ok;
+        ok = InsertNewXmpSection(host, bytes, photoPath, stamp, photoTimes) && ok;
         MarkLocation("XMP1.2.1");
     }
     return ok;

@@ -19,5 +19,6 @@ std::vector<XmpProperty> UpdateProperties();
 // Writes or updates the sidecar (or, with sidecars off, deletes this photo's own sidecar), then
 // inserts or updates the photo's packet. False, with the reason logged, when the path has no
 // three-character extension, the photo is no complete JPEG, or any write failed; a photo that
-// cannot be updated safely is left byte for byte as it was.
+// cannot be updated safely is left byte for byte as it was. The photo and an updated sidecar
+// keep their access and modification times, and a new sidecar gets the photo's.
 bool WriteXmp(const OutputHost& host, const std::string& photoPath);

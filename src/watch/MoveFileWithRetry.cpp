@@ -30,12 +30,19 @@ bool IsOwnSidecar(const AnsiString& name, const AnsiString& newName) {
     return newExtension == "xmp" || newExtension == "XMP";
 }
 
+// One entry of a folder: a catalog number read from a label or typed in can hold "/" or be
+// "..", and must not send the file into another folder.
+bool IsPlainFileName(const AnsiString& name) {
+    return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string("/\0", 2)) == AnsiString::npos;
+}
+
 }  // namespace
 
 bool MoveFileWithRetry(WatchHost& host, const AnsiString& name, const AnsiString& newName) {
     const AnsiString target = TargetFolder(host);
+    const bool plainNames = IsPlainFileName(name) && IsPlainFileName(newName);
 
-    if (IsOwnSidecar(name, newName) && (!host.sidecarOutput() || FileExistsNoCase(target, newName))) {
+    if (plainNames && IsOwnSidecar(name, newName) && (!host.sidecarOutput() || FileExistsNoCase(target, newName))) {
         ::unlink(JoinPath(host.watchedFolder(), name).c_str());
         return true;
     }
@@ -45,7 +52,9 @@ bool MoveFileWithRetry(WatchHost& host, const AnsiString& name, const AnsiString
         ui().sleepMs(PauseBeforeTryMs);
         try {
             const std::string source = JoinPath(host.watchedFolder(), name);
-            if (IsFileBusy(source)) {
+            if (!plainNames) {
+                lastError = EINVAL;
+            } else if (IsFileBusy(source)) {
                 lastError = EBUSY;
             } else {
                 lastError = MoveFileNoReplace(source, JoinPath(target, newName));

@@ -199,6 +199,10 @@ TEST_F(CsvFile, RefusedFilesKeepTheirBytes) {
          "The current .CSV file does not contain the same field names\r\nas currently configured. .CSV Data will "
          "not be written.\r\nBut image has been renamed and moved to the destination folder."},
         {"empty file", "", "Error reading " + path()},
+        // Read up to the zero byte and written back, the rows after it would be lost.
+        {"zero byte inside a row",
+         Header + "\r\n\"QZX5\",\"A" + std::string(1, '\0') + "B\",\"\",\"\",\"\"\r\n\"QZX6\",\"C\",\"\",\"\",\"\"\r\n",
+         "Error reading " + path()},
     };
     for (const Case& c : cases) {
         WriteFileBytes(path(), c.content);
@@ -222,4 +226,31 @@ TEST_F(CsvFile, AFileChangedDuringThePromptIsReadAgain) {
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(ReadFileBytes(path()), Header + "\r\n\"QZX2\",\"B\",\"\",\"\",\"\"\r\n\"QZX3\",\"C\",\"\",\"\",\"\"\r\n"
                                               "\"QZX1\",\"New\",\"\",\"\",\"\"\r\n");
+}
+
+TEST_F(CsvFile, AFileThatKeepsChangingIsLeftToTheOtherProgram) {
+    // Another program appends a row each time our row is built, so every read is stale.
+    struct MeddlingHost : FakeOutputHost {
+        std::function<void()> whileBuildingRow;
+        std::string extractSciName(const std::string& text) const override {
+            whileBuildingRow();
+            return FakeOutputHost::extractSciName(text);
+        }
+    } meddling;
+    meddling.destination = dest.path();
+    meddling.sciname = true;
+    meddling.entries = {Field::Count, ""};
+    meddling.entries[0] = "QZX1";
+    int rows = 0;
+    meddling.whileBuildingRow = [&] {
+        WriteFileBytes(path(), ReadFileBytes(path()) + "\"QZX" + std::to_string(100 + ++rows) + "\",\"\",\"\",\"\",\"\",\"\"\r\n");
+    };
+    WriteFileBytes(path(), Header + ",Sciname\r\n\"QZX2\",\"B\",\"\",\"\",\"\",\"\"\r\n");
+    ui.expectMessage("The .CSV file " + path() + " keeps changing.  .CSV Data will not be written.");
+
+    WriteCsvRecord(meddling);
+
+    EXPECT_EQ(rows, 2);  // read once more, then given up
+    EXPECT_EQ(ReadFileBytes(path()), Header + ",Sciname\r\n\"QZX2\",\"B\",\"\",\"\",\"\",\"\"\r\n"
+                                              "\"QZX101\",\"\",\"\",\"\",\"\",\"\"\r\n\"QZX102\",\"\",\"\",\"\",\"\",\"\"\r\n");
 }

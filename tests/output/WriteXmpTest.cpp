@@ -4,14 +4,18 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <csignal>
 #include <functional>
 #include <set>
+#include <sys/resource.h>
 
 #include "ExtractXmpToFields.h"
 #include "FieldTable.h"
 #include "Globals.h"
 #include "JpegSegments.h"
+#include "Misc.h"
 #include "OutputTestSupport.h"
+#include "Paths.h"
 #include "RecordingUi.h"
 #include "TempDir.h"
 #include "Xmp.h"
@@ -350,5 +354,55 @@ TEST_F(WriteXmpFiles, ReadingHonoursDatabaseChoiceAndBarcode) {
         host.setCalls.clear();
         ExtractXmpToFields(host);
         EXPECT_TRUE(host.setCalls.empty());
+    }
+}
+
+TEST_F(WriteXmpFiles, AFailedWriteIsReportedAndNeverCountedAsWritten) {
+    // Another program may rewrite the photo while its packet is built from the entry boxes.
+    struct MeddlingHost : FakeOutputHost {
+        std::function<void()> whileReadingEntries;
+        std::string entryText(int field) const override {
+            if (whileReadingEntries) whileReadingEntries();
+            return FakeOutputHost::entryText(field);
+        }
+    };
+    // Large enough that the log stays below the file-size limit set for the photo's rewrite.
+    const std::string jpeg = MakeJpeg({.width = 640, .height = 480});
+    const std::string otherProgramsBytes = MakeJpeg({.width = 50, .height = 30});
+    for (const bool diskFull : {true, false}) {
+        SCOPED_TRACE(diskFull ? "the rewrite runs out of room" : "the photo changed while its packet was built");
+        TempProgramFolder freshLog;
+        MeddlingHost meddling;
+        meddling.watched = photos.path();
+        meddling.fill(0, "QZX0000001");
+        const std::string path = photo(jpeg);
+        std::string expected = jpeg;
+        bool written;
+        if (diskFull) {
+            ui->expectMessage();  // names the temporary file, so its text is checked below
+            const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit previous{}, limit{};
+            ::getrlimit(RLIMIT_FSIZE, &previous);
+            limit = previous;
+            limit.rlim_cur = jpeg.size() + 64;
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            written = WriteXmp(meddling, path);
+            ::setrlimit(RLIMIT_FSIZE, &previous);
+            std::signal(SIGXFSZ, previousHandler);
+            ASSERT_FALSE(ui->shown.empty());
+            const std::string shown = ui->shown.back().text;
+            EXPECT_EQ(shown.rfind("Unable to write file " + path + ":\r\n ", 0), 0u) << shown;
+            EXPECT_NE(shown.find(SystemErrorText(EFBIG)), std::string::npos) << shown;
+        } else {
+            meddling.whileReadingEntries = [&] { WriteFileBytes(path, otherProgramsBytes); };
+            expected = otherProgramsBytes;
+            written = WriteXmp(meddling, path);
+        }
+        EXPECT_FALSE(written);
+        EXPECT_EQ(Sha256(ReadFileBytes(path)), Sha256(expected));
+        const std::string log = ReadFileBytes(LogFilePath());
+        EXPECT_NE(log.find("Adding XMP data"), std::string::npos);  // the log was written meanwhile
+        EXPECT_EQ(log.find("Created new XMP section"), std::string::npos);
+        std::remove(path.c_str());
     }
 }

@@ -231,3 +231,30 @@ TEST_F(FileMoves, BusyFileIsNotMovedUntilItIsLetGo) {
         EXPECT_TRUE(host.running);
     }
 }
+
+// A catalog number is read from a label or typed: a new name that is not one plain file name
+// must never move the file into another folder. Every try fails and the failure is reported.
+TEST_F(FileMoves, NewNameThatIsNoPlainFileNameIsRefused) {
+    TempDir outer;
+    const std::string dest = outer.file("dest");
+    ASSERT_EQ(::mkdir(dest.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(JoinPath(dest, "sub").c_str(), 0755), 0);
+    host.destination = dest;
+    const std::string newNames[] = {"../QZX0012345.CR2", "sub/QZX0012345.CR2", "..", "", std::string("QZX\0.CR2", 8)};
+    for (const std::string& newName : newNames) {
+        SCOPED_TRACE(newName);
+        TempProgramFolder freshLog;
+        host.running = true;
+        Put(watched.path(), {"IMG_0001.CR2"});
+        (*ui).expectMessage("Error moving file IMG_0001.CR2: " + SystemErrorText(EINVAL)).expectMessage();
+
+        EXPECT_FALSE(MoveFileWithRetry(host, "IMG_0001.CR2", newName));
+
+        EXPECT_EQ(ReadFileBytes(watched.file("IMG_0001.CR2")), "IMG_0001.CR2");
+        EXPECT_EQ(AllEntries(outer.path()), Names{"dest"});
+        EXPECT_EQ(AllEntries(dest), Names{"sub"});
+        EXPECT_TRUE(AllEntries(JoinPath(dest, "sub")).empty());
+        EXPECT_EQ(LogTexts().size(), 11u);
+        EXPECT_FALSE(host.running);
+    }
+}
