@@ -14,6 +14,8 @@ constexpr float kStartABBarModules = 4.0f;
 constexpr float kStartABSpaceModules = 7.0f;
 constexpr float kStartCBarModules = 6.0f;
 constexpr float kStartCSpaceModules = 5.0f;
+// The first six elements of the stop pattern "2331112".
+constexpr std::string_view kStopHead = "233111";
 
 // Whether the first six elements read as Start C when scaled by Start C's own module sums.
 bool StartsWithStartC(const BarList& elements)
@@ -94,11 +96,17 @@ std::string BT128(ScanContext& context, BarList elements)
 
         // Once the text is as long as the format, the next symbol is the check symbol.
         if (text.size() == format.size()) {
-            if (found && value == checkSum % 103) {
-                context.State.BarcodeFound = true;
-                return text;
+            if (!found || value != checkSum % 103) return FailRead(context);
+            // A longer label passes the check one time in 103 when its next symbol happens to
+            // equal the sum so far. Where the list goes on, the stop pattern must come next.
+            if (count - (first + 6) >= 6) {
+                float stop[6];
+                for (int e = 0; e < 6; ++e) stop[e] = elements[static_cast<std::size_t>(first + 6 + e)].Width;
+                std::int32_t stopCounts[6];
+                if (QuantiseSymbol128(stop, barModule, spaceModule, stopCounts) != kStopHead) return FailRead(context);
             }
-            return FailRead(context);
+            context.State.BarcodeFound = true;
+            return text;
         }
         if (!found) return FailRead(context);
         checkSum = (checkSum + weight % 103 * value) % 103;

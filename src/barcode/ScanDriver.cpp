@@ -36,8 +36,9 @@ public:
             c_.Host.writeLog("Prescanning");
             state.PrescanRows.clear();
             if (state.KnownY != 0) {
-                const std::int32_t low = state.KnownY - c_.Settings.LastYWindow;
-                const std::int32_t high = state.KnownY + c_.Settings.LastYWindow;
+                // LastYWindow is taken from the settings file as written: any int must work.
+                const std::int64_t low = std::int64_t{state.KnownY} - c_.Settings.LastYWindow;
+                const std::int64_t high = std::int64_t{state.KnownY} + c_.Settings.LastYWindow;
                 std::vector<std::int32_t> window;
                 for (std::int32_t line : lines_)
                     if (line > low && line < high) window.push_back(line);

@@ -63,6 +63,44 @@ TEST(Code128Decode, BT128ReadsSymbolsUpToTheCheckSymbol)
     }
 }
 
+// "QZX012345603" as zint encodes it: the check sum of its first ten characters is 3, and "03"
+// in code set C is the symbol of value 3, so reading stops there with a good check symbol.
+// Only the stop pattern after the check symbol tells that the label holds more: a photo filed
+// under QZX0123456 is worse than no read.
+TEST(Code128Decode, LongerLabelsAreNeverReadAsShorterNumbers)
+{
+    std::vector<int> longer = kCatalogValues;
+    longer.push_back(static_cast<int>(WithCheck(kCatalogValues).back()));
+    ASSERT_EQ(longer.back(), 3);
+    const std::vector<int> longerRuns = RunsForValues(WithCheck(longer));
+    const std::vector<int> exactRuns = RunsForValues(WithCheck(kCatalogValues));
+    struct Case {
+        const char* what;
+        std::vector<int> runs;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"two digits more", longerRuns, ""},
+        {"the number itself", exactRuns, "QZX0123456"},
+        {"the number, cut inside its stop pattern", std::vector<int>(exactRuns.begin(), exactRuns.end() - 3),
+         "QZX0123456"},
+    };
+    for (const Case& c : cases) {
+        for (const bool upsideDown : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (upsideDown ? " upside down" : ""));
+            TestScan scan;
+            scan.state.GlobalY = 7;
+            if (!upsideDown) {
+                EXPECT_EQ(BT128(scan.context, ElementsFromRuns(c.runs, 3.0f)), c.text);
+                EXPECT_EQ(scan.state.BarcodeFound, !c.text.empty());
+            }
+            scan.state.BarcodeFound = true;
+            EXPECT_EQ(New128(scan.context, ElementsFromRuns(c.runs, 3.0f, upsideDown)), c.text);
+            EXPECT_EQ(scan.state.BarcodeFound, !c.text.empty());
+        }
+    }
+}
+
 TEST(Code128Decode, BT128WritesItsMarksOnTheDebugLineAndAtTheListEnd)
 {
     for (const auto& [globalY, debugLine, marks] :

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "ScanDriverTestSupport.h"
 
@@ -214,6 +215,35 @@ TEST(ScanEndings, KnownLineWindowBoundsAreStrict) {
         EXPECT_EQ(run.Result.Text, "QZX0012345");
         EXPECT_EQ(state.KnownY, 1386);
         EXPECT_EQ(run.Host.count("mark: GP8"), c.FoundInWindowSweep ? 0 : 1);
+    }
+}
+
+// LastYWindow comes from the settings file as written: a window as wide as an int keeps every
+// listed column and finds the label in the first sweep; zero or negative keeps none and the
+// full prescan finds it. Either way the store holds no column the list does not name.
+TEST(ScanEndings, KnownLineWindowOfAnySizeFromTheSettings) {
+    const LabelPhoto photo = Code128Photo(90, 800, 600);  // 1200 wide, label near column 600
+    const auto listed = ListScanLines(photo.Width, photo.Height, 620);
+    std::vector<std::int32_t> inside;
+    for (std::int32_t c : listed)
+        if (c >= 0 && c < photo.Width && std::find(inside.begin(), inside.end(), c) == inside.end()) inside.push_back(c);
+    struct Case { std::int32_t LastYWindow; bool FoundInWindowSweep; };
+    const Case cases[] = {{std::numeric_limits<std::int32_t>::max(), true},
+                          {std::numeric_limits<std::int32_t>::min(), false},
+                          {-100, false},
+                          {0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.LastYWindow);
+        ScanSettings settings;
+        settings.Orientation = ScanOrientation::Vertical;
+        settings.LastYWindow = c.LastYWindow;
+        ScanState state;
+        state.KnownY = 620;
+        ScanRunResult run;
+        RunScan(run, ViewOf(photo), settings, state);
+        EXPECT_EQ(run.Result.Text, "QZX0012345");
+        EXPECT_EQ(run.Host.count("mark: GP8"), c.FoundInWindowSweep ? 0 : 1);
+        EXPECT_EQ(state.PrescanRows.columnCount(), inside.size());
     }
 }
 

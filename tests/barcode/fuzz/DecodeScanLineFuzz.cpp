@@ -21,7 +21,8 @@ public:
     bool keepRunning() override { return true; }
 };
 
-const char* const kFormats[] = {"QZX0######", "", "AB", "######", "@@@@@@@@@@@@@@@@@@@@@@@@", "?", "A*#", "QZX0#####"};
+const char* const kFormats[] = {"QZX0######", "", "AB", "######", "@@@@@@@@@@@@@@@@@@@@@@@@", "?",
+                                "A*#", "QZX0#####", "QZXab#", "a"};
 
 }  // namespace
 
