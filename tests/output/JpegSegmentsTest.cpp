@@ -8,7 +8,8 @@
 namespace {
 std::string App2WithTraps() {
     // Bytes that a search for markers or "xmpmeta" would take for an XMP segment.
-    return std::string("TRAP\0\xFF\xE1\x00\x10xmpmeta<?xpacket end=\"w\"?>\xFF\xE0", 41);
+    static constexpr char bytes[] = "TRAP\0\xFF\xE1\x00\x10xmpmeta<?xpacket end=\"w\"?>\xFF\xE0";
+    return std::string(bytes, sizeof bytes - 1);
 }
 std::size_t SegmentEnd(const std::string& jpeg, std::size_t index) { return WalkJpegSegments(jpeg)->at(index).end(); }
 }  // namespace
