@@ -13,6 +13,8 @@ QApplication& TestApplication()
     static int argc = 1;
     static char name[] = "quenwick-test";
     static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     static QApplication* app = new QApplication(argc, argv);
     return *app;
 }
