@@ -1,4 +1,5 @@
 #include "XmlScan.h"
+#include "XmlText.h"
 
 namespace {
 
@@ -16,20 +17,8 @@ bool ValidReference(std::string_view text, std::size_t pos, std::size_t limit, s
     const std::string_view body = text.substr(pos + 1, semi - pos - 1);
     after = semi + 1;
     if (body == "amp" || body == "lt" || body == "gt" || body == "quot" || body == "apos") return true;
-    if (body.size() < 2 || body[0] != '#') return false;
-    const bool hex = body[1] == 'x';
-    const std::string_view digits = body.substr(hex ? 2 : 1);
-    if (digits.empty()) return false;
-    unsigned long code = 0;
-    for (char c : digits) {
-        int d;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else return false;
-        code = code * (hex ? 16 : 10) + d;
-        if (code > 0x10FFFF) return false;
-    }
+    std::uint32_t code = 0;
+    if (!ParseNumericReference(body, false, code)) return false;
     const bool allowed = code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
                          (code >= 0xE000 && code <= 0xFFFD) || code >= 0x10000;
     return allowed;

@@ -58,12 +58,24 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-// A numeric reference body ("#65" or "#x41") as a code point; false when it is none.
+// A numeric reference to decode: at most 8 digits, never NUL or a surrogate.
 bool NumericReference(std::string_view body, std::uint32_t& code) {
+    const bool hex = body.size() > 1 && (body[1] == 'x' || body[1] == 'X');
+    if (body.size() > (hex ? 10u : 9u)) return false;
+    std::uint32_t value = 0;
+    if (!ParseNumericReference(body, true, value)) return false;
+    if (value == 0 || (value >= 0xD800 && value <= 0xDFFF)) return false;
+    code = value;
+    return true;
+}
+
+}  // namespace
+
+bool ParseNumericReference(std::string_view body, bool upperX, std::uint32_t& code) {
     if (body.size() < 2 || body[0] != '#') return false;
-    const bool hex = body[1] == 'x' || body[1] == 'X';
+    const bool hex = body[1] == 'x' || (upperX && body[1] == 'X');
     const std::string_view digits = body.substr(hex ? 2 : 1);
-    if (digits.empty() || digits.size() > 8) return false;
+    if (digits.empty()) return false;
     std::uint32_t value = 0;
     for (char c : digits) {
         int d;
@@ -74,12 +86,9 @@ bool NumericReference(std::string_view body, std::uint32_t& code) {
         value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(d);
         if (value > 0x10FFFF) return false;
     }
-    if (value == 0 || (value >= 0xD800 && value <= 0xDFFF)) return false;
     code = value;
     return true;
 }
-
-}  // namespace
 
 std::string SanitizeUtf8(std::string_view text) {
     std::string out;

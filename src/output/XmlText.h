@@ -1,5 +1,6 @@
 #pragma once
 // Field values on their way into and out of XMP text. No I/O here.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,10 @@ std::string EscapeXmlValue(std::string_view value, char quote = '"');
 // Attribute value or element text back to plain UTF-8: &amp; (in any letter case), &lt;,
 // &gt;, &quot;, &apos; and numeric character references are decoded; anything else stays.
 std::string DecodeXmlText(std::string_view text);
+
+// The value of a numeric character reference body ("#65", "#x41"; "#X41" too when upperX);
+// false when the body is none or its value passes U+10FFFF. Callers add their own limits.
+bool ParseNumericReference(std::string_view body, bool upperX, std::uint32_t& code);
 
 // Invalid UTF-8 sequences replaced by U+FFFD.
 std::string SanitizeUtf8(std::string_view text);
