@@ -19,25 +19,19 @@
 #include <ZXing/ReadBarcode.h>
 
 #include "GreyJpegLoader.h"
+#include "NullScanHost.h"
 #include "ScanDriver.h"
 
 namespace {
 
 // Keeps the log in memory; no windows, no pause, never stopped.
-class BenchHost : public ScanHost {
+class BenchHost : public NullScanHost {
 public:
     std::vector<std::string> log;
 
     void writeLog(const std::string& text) override { log.push_back(text); }
     void markLocation(const std::string& tag) override { log.push_back("Mark Location: " + tag); }
-    void showWait(const std::string&, const std::string&) override {}
     void showMessage(const std::string& text) override { log.push_back("Message: " + text); }
-    void processMessages() override {}
-    void sleepMs(int) override {}
-    void drawPhoto(const GreyImageView&) override {}
-    void closePhotoForm() override {}
-    void drawScanLine(const ScanState&, int) override {}
-    bool keepRunning() override { return true; }
 };
 
 struct Options {

@@ -3,23 +3,10 @@
 #include <cstdint>
 #include <cstring>
 #include "Code39.h"
+#include "NullScanHost.h"
 #include "Processimage.h"
 
 namespace {
-
-class SilentHost : public ScanHost {
-public:
-    void writeLog(const std::string&) override {}
-    void markLocation(const std::string&) override {}
-    void showWait(const std::string&, const std::string&) override {}
-    void showMessage(const std::string&) override {}
-    void processMessages() override {}
-    void sleepMs(int) override {}
-    void drawPhoto(const GreyImageView&) override {}
-    void closePhotoForm() override {}
-    void drawScanLine(const ScanState&, int) override {}
-    bool keepRunning() override { return true; }
-};
 
 const char* const kFormats[] = {"QZX0######", "", "AB", "######", "@@@@@@@@@@@@@@@@@@@@@@@@", "?",
                                 "A*#", "QZX0#####", "QZXab#", "a"};
@@ -29,7 +16,7 @@ const char* const kFormats[] = {"QZX0######", "", "AB", "######", "@@@@@@@@@@@@@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size < 3) return 0;
-    SilentHost host;
+    NullScanHost host;
     ScanSettings settings;
     ScanState state;
     settings.Format = kFormats[data[0] % (sizeof kFormats / sizeof kFormats[0])];
