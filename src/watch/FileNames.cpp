@@ -1,6 +1,9 @@
 #include "FileNames.h"
 
+#include <algorithm>
+
 #include "Misc.h"
+#include "Ui.h"
 
 namespace {
 bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= ' '; }
@@ -30,9 +33,27 @@ AnsiString SplitFileName(const AnsiString& name, AnsiString& extension) {
     return name.substr(begin, end - begin);
 }
 
-bool CheckBaseName(const AnsiString& name) {
-    AnsiString extension;
-    if (!SplitFileName(name, extension).empty()) return true;
-    WriteLog("No base name, left in place: " + name);
+bool CheckBaseName(const AnsiString& catalogNumber, const AnsiString& name) {
+    const auto isControl = [](char c) { return static_cast<unsigned char>(c) < ' ' || c == '\x7f'; };
+    AnsiString reason;
+    if (std::all_of(catalogNumber.begin(), catalogNumber.end(), IsBlankOrControl)) {
+        reason = "is blank";
+    } else if (catalogNumber.find('/') != AnsiString::npos) {
+        reason = "holds \"/\"";
+    } else if (catalogNumber.find('\\') != AnsiString::npos) {
+        reason = "holds \"\\\"";
+    } else if (std::any_of(catalogNumber.begin(), catalogNumber.end(), isControl)) {
+        reason = "holds a control character";
+    } else if (catalogNumber == "." || catalogNumber == "..") {
+        reason = "is no file name";
+    } else {
+        return true;
+    }
+    // Control characters shown as "?": the message must stay readable.
+    AnsiString shown = catalogNumber;
+    std::replace_if(shown.begin(), shown.end(), isControl, '?');
+    const AnsiString text = "Catalog number \"" + shown + "\" " + reason + ": " + name + " stays in the watched folder";
+    WriteLog(text);
+    ui().showMessage(text);
     return false;
 }
