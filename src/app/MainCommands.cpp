@@ -97,6 +97,11 @@ void HideWorkForms()
         WaitForm->close();
         WaitForm->hide();
     }
+    BringMainWindowForward();
+}
+
+void BringMainWindowForward()
+{
     if (MainWindowHandle) {
         MainWindowHandle->showNormal();
         MainWindowHandle->raise();
