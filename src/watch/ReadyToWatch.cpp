@@ -5,13 +5,12 @@
 #include <exception>
 #include <stdexcept>
 
-#include <stdlib.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "Globals.h"
 #include "Misc.h"
 #include "Paths.h"
+#include "Temporaries.h"
 #include "Ui.h"
 
 namespace {
@@ -51,12 +50,9 @@ bool SameFolder(const AnsiString& a, const AnsiString& b) {
 }
 
 bool FolderIsWritable(const AnsiString& folder) {
-    std::string path = JoinPath(folder, ".quenwick-write-test-XXXXXX");
-    const int fd = ::mkstemp(path.data());
-    if (fd < 0) return false;
-    ::close(fd);
-    ::unlink(path.c_str());
-    return true;
+    // Removed again when it goes out of scope; a killed program leaves it to the next start's clean-up.
+    const HiddenTemporary probe(folder, NewTemporaryPrefix);
+    return probe.fd() >= 0;
 }
 
 bool CheckReadyToWatch(WatchingHost& host) {

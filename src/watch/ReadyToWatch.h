@@ -10,6 +10,6 @@ bool CheckReadyToWatch(WatchingHost& host);
 // be looked at, the same text.
 bool SameFolder(const AnsiString& a, const AnsiString& b);
 
-// Whether a file can be created in the folder: a hidden file of a fresh name is created
+// Whether a file can be created in the folder: a hidden temporary of a fresh name is created
 // exclusively and removed again, so no file of the operator's is ever touched.
 bool FolderIsWritable(const AnsiString& folder);
