@@ -1,15 +1,32 @@
 #include "WatchLoop.h"
 
+#include <algorithm>
+
+#include "CsvFilePath.h"
 #include "FileSystem.h"
 #include "Globals.h"
 #include "Misc.h"
+#include "Paths.h"
 #include "ReadyToWatch.h"
+#include "Temporaries.h"
 #include "Ui.h"
 #include "WatchPasses.h"
 
 namespace {
+
 constexpr int PauseBetweenPassesMs = 10;
 constexpr int PauseWhileEmptyMs = 50;
+
+// What killed moves and replaces of an earlier run left: in the folders of the photos, of the
+// settings and of the CSV file. Temporaries still held by a writer stay.
+void RemoveLeftoverTemporaries(WatchingHost& host) {
+    std::vector<AnsiString> folders{host.watchedFolder(), host.destinationFolder(), ProgramFolder,
+                                    FolderOfPath(CsvFilePath(host.output()))};
+    std::sort(folders.begin(), folders.end());
+    folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+    for (const AnsiString& folder : folders) RemoveStaleTemporaries(folder);
+}
+
 }  // namespace
 
 std::vector<AnsiString> ListWatchedFiles(const AnsiString& folder) { return ListFolderFiles(folder); }
@@ -47,6 +64,7 @@ void ClickWatchButton(WatchingHost& host) {
         return;
     }
     MarkLocation("WB4");
+    RemoveLeftoverTemporaries(host);
     IsNewSpecimen = true;
     ProcessedCount = 0;
     MarkLocation("WB5");

@@ -9,6 +9,7 @@
 #include "FileSystem.h"
 #include "Globals.h"
 #include "RecordingUi.h"
+#include "Temporaries.h"
 #include "WatchLoop.h"
 #include "WatchTestSupport.h"
 
@@ -143,4 +144,21 @@ TEST_F(WatchLoop, DatabaseChoiceOutsideTheListSetsNoPrefix) {
     ClickWatchButton(host);
     EXPECT_EQ(TablePrefix, "Lich");
     EXPECT_EQ(host.count("databaseLabel Vascular"), 0);
+}
+
+// A killed run's temporaries go when watching starts; one a writer still holds stays.
+TEST_F(WatchLoop, StartRemovesLeftTemporariesThatNoWriterHolds) {
+    ASSERT_EQ(::mkdir(destination.file("csv").c_str(), 0700), 0);
+    host.out.csvName = "csv/Images.csv";
+    const std::vector<std::string> leftovers{watched.file(".quenwick-move-a1b2c3"), destination.file(".quenwick-new-x9y8z7"),
+                                             program.file(".quenwick-new-Config"), destination.file("csv/.quenwick-new-000001")};
+    for (const auto& path : leftovers) WriteFileBytes(path, "half");
+    const HiddenTemporary held(destination.path(), NewTemporaryPrefix);
+    ASSERT_GE(held.fd(), 0);
+    StopAfterPauses(1);
+
+    ClickWatchButton(host);
+
+    for (const auto& path : leftovers) EXPECT_FALSE(Exists(path)) << path;
+    EXPECT_TRUE(Exists(held.path()));
 }
