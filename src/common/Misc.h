@@ -12,6 +12,8 @@ AnsiString LogFilePath();
 
 // Whole file decoded as UTF-8 (stops at the first zero byte); empty after a message.
 UnicodeString ReadTextFile(const UnicodeString& path);
+// The same file's bytes as they are; false, after the same messages, when it cannot be read.
+bool ReadTextFileBytes(const AnsiString& path, std::string& bytes);
 
 // Writers: a missing file is created; overwrite replaces the whole file safely; otherwise
 // the text is appended, the open retried 5 times 100 ms apart. A file that another writer
