@@ -38,7 +38,8 @@ int MoveFileNoReplace(const std::string& source, const std::string& target);
 int MoveByCopy(const std::string& source, const std::string& target);
 
 // True when another process may still be writing the file: a read lease cannot be taken
-// (someone holds it open for writing) or it was modified within the last second.
+// (someone holds it open for writing) or it was modified within the last second, unless it is
+// exactly as a write of ours left it (OwnWrites.h).
 bool IsFileBusy(const std::string& path);
 
 // Prefix of the hidden temporaries MoveByCopy leaves for a moment in a target folder.
