@@ -118,16 +118,23 @@ protected:
         return path;
     }
 
-    // Both readers accept the file, and each of our values stands in it exactly once.
-    void expectReadCleanly(const std::string& path, const std::vector<std::string>& ours) {
+    // Both readers accept the file, and each of our values stands in it exactly once, the Darwin
+    // Core ones under the Darwin Core namespace.
+    void expectReadCleanly(const std::string& path, const std::vector<std::pair<std::string, bool>>& ours) {
         const ExiftoolView tool = Exiftool(path);
         EXPECT_EQ(tool.warnings, "");
         const Exiv2View exiv2 = Exiv2(path);
         EXPECT_EQ(exiv2.exitCode, 0) << exiv2.output;
         EXPECT_EQ(exiv2.output.find("Warning"), std::string::npos) << exiv2.output;
         EXPECT_EQ(exiv2.output.find("Error"), std::string::npos) << exiv2.output;
-        for (const std::string& value : ours) {
+        for (const auto& [value, darwinCore] : ours) {
             EXPECT_EQ(Count(tool.values, value), 1) << "exiftool, " << value;
+            if (darwinCore) {
+                std::map<std::string, std::string> dwc;
+                for (const auto& [key, v] : tool.values)
+                    if (key.rfind("XMP-dwc:", 0) == 0) dwc[key] = v;
+                EXPECT_EQ(Count(dwc, value), 1) << "exiftool, Darwin Core, " << value;
+            }
             int inExiv2 = 0;
             for (const auto& [key, v] : exiv2.values) inExiv2 += v == value;
             EXPECT_EQ(inExiv2, 1) << "exiv2, " << value << "\n" << exiv2.output;
@@ -213,7 +220,8 @@ TEST_F(ForeignXmp, UpdatesKeepEveryReaderContent) {
         EXPECT_TRUE(WriteXmp(host, path));
         EXPECT_TRUE(ui->shown.empty());
         EXPECT_EQ(WithoutXmpSegment(ReadFileBytes(path)), WithoutXmpSegment(before));
-        expectReadCleanly(path, {"QZX0000042", "Smith & Jones", "say 'hi'", "Peru", "done"});
+        expectReadCleanly(path, {{"QZX0000042", true}, {"Smith & Jones", true}, {"say 'hi'", true}, {"Peru", true},
+                                 {"done", false}});
         const Exiv2View after = Exiv2(path);
         for (const std::string& key : c.theirs) {
             ASSERT_TRUE(theirsBefore.values.count(key)) << key << "\n" << theirsBefore.output;
