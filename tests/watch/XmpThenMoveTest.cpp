@@ -30,6 +30,24 @@ bool Later(const timespec& a, const timespec& b) {
     return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
 }
 
+// A watched and a destination folder, the windows' stand-ins set to them, and an empty RenameList.
+struct Scene {
+    explicit Scene(bool sidecars) {
+        RenameList.clear();
+        ResetFieldTable();
+        output.watched = watch.watched = watched.path();
+        watch.destination = destination.path();
+        output.sidecar = watch.sidecar = sidecars;
+        output.fill(0, "QZX0012345");
+    }
+    ~Scene() { RenameList.clear(); }
+    TempProgramFolder program;
+    TempDir watched, destination;
+    ScopedRecordingUi ui;
+    FakeOutputHost output;
+    FakeWatchHost watch;
+};
+
 }  // namespace
 
 TEST(XmpThenMove, RewrittenPhotoAndSidecarGetNewTimesAndMoveOnTheFirstTry) {
@@ -46,19 +64,9 @@ TEST(XmpThenMove, RewrittenPhotoAndSidecarGetNewTimesAndMoveOnTheFirstTry) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        TempProgramFolder program;
-        TempDir watched, destination;
-        ScopedRecordingUi ui;
-        RenameList.clear();
-        ResetFieldTable();
-        FakeOutputHost output;
-        output.watched = watched.path();
-        output.sidecar = true;
-        output.fill(0, "QZX0012345");
+        Scene s(true);
+        auto& [program, watched, destination, ui, output, watch] = s;
         output.fill(2, "Smith & Jones");
-        FakeWatchHost watch;
-        watch.watched = watched.path();
-        watch.destination = destination.path();
 
         std::string jpeg = MakeJpeg({});
         if (c.photoHasPacket) {
@@ -76,7 +84,9 @@ TEST(XmpThenMove, RewrittenPhotoAndSidecarGetNewTimesAndMoveOnTheFirstTry) {
         ASSERT_NE(ReadFileBytes(photo), jpeg);  // the packet really went in
         const struct stat photoAfter = StatOf(photo);
         EXPECT_TRUE(Later(photoAfter.st_mtim, SettledTime));
-        if (c.padded) EXPECT_EQ(static_cast<std::size_t>(photoAfter.st_size), jpeg.size());
+        if (c.padded) {
+            EXPECT_EQ(static_cast<std::size_t>(photoAfter.st_size), jpeg.size());
+        }
         EXPECT_TRUE(Later(StatOf(sidecar).st_mtim, SettledTime));
         EXPECT_FALSE(IsFileBusy(photo));
         EXPECT_FALSE(IsFileBusy(sidecar));
@@ -92,26 +102,14 @@ TEST(XmpThenMove, RewrittenPhotoAndSidecarGetNewTimesAndMoveOnTheFirstTry) {
         EXPECT_EQ(ListFolderFiles(destination.path()), (std::vector<std::string>{"QZX0012345.jpg", "QZX0012345.xmp"}));
         EXPECT_TRUE(ListFolderFiles(watched.path()).empty());
         EXPECT_TRUE(watch.running);
-        RenameList.clear();
     }
 }
 
 // The writer and the companion move agree on which XMP file is the photo's own: with sidecar
 // output off both drop only that one, and a raw developer's sidecar travels with its raw file.
 TEST(XmpThenMove, WithSidecarsOffOnlyThePhotosOwnSidecarIsDropped) {
-    TempProgramFolder program;
-    TempDir watched, destination;
-    ScopedRecordingUi ui;
-    RenameList.clear();
-    ResetFieldTable();
-    FakeOutputHost output;
-    output.watched = watched.path();
-    output.sidecar = false;
-    output.fill(0, "QZX0012345");
-    FakeWatchHost watch;
-    watch.watched = watched.path();
-    watch.destination = destination.path();
-    watch.sidecar = false;
+    Scene s(false);
+    auto& [program, watched, destination, ui, output, watch] = s;
     WriteSettledFile(watched.file("IMG_0001.jpg"), MakeJpeg({}));
     for (const char* name : {"IMG_0001.xmp", "IMG_0001.CR2", "IMG_0001.CR2.xmp", "IMG_0002.xmp"})
         WriteSettledFile(watched.file(name), name);
@@ -131,7 +129,6 @@ TEST(XmpThenMove, WithSidecarsOffOnlyThePhotosOwnSidecarIsDropped) {
     EXPECT_EQ(ListFolderFiles(watched.path()), std::vector<std::string>{"IMG_0002.xmp"});
     EXPECT_EQ(ui->sleeps, (std::vector<int>{10, 10, 10}));  // one try for each file moved
     EXPECT_TRUE(watch.running);
-    RenameList.clear();
 }
 
 // With IMG_0001.jpg and img_0001.jpg in one folder, img_0001.xmp and img_0001.CR2 are the second
@@ -154,26 +151,17 @@ TEST(XmpThenMove, AFileOfAnotherLetterCaseBelongsToItsOwnPhotoOnly) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        TempProgramFolder program;
-        TempDir watched, destination;
-        ScopedRecordingUi ui;
-        RenameList.clear();
-        ResetFieldTable();
-        FakeOutputHost output;
-        output.watched = watched.path();
-        output.sidecar = c.sidecars;
-        output.fill(0, "QZX0012345");
-        FakeWatchHost watch;
-        watch.watched = watched.path();
-        watch.destination = destination.path();
-        watch.sidecar = c.sidecars;
+        Scene s(c.sidecars);
+        auto& [program, watched, destination, ui, output, watch] = s;
         WriteSettledFile(watched.file("IMG_0001.jpg"), MakeJpeg({}));
         if (c.rival) WriteSettledFile(watched.file("img_0001.jpg"), MakeJpeg({.width = 40}));
         WriteSettledFile(watched.file("img_0001.xmp"), theirSidecar);
         WriteSettledFile(watched.file("img_0001.CR2"), "raw");
 
         ASSERT_TRUE(WriteXmp(output, watched.file("IMG_0001.jpg")));
-        if (c.rival) EXPECT_EQ(ReadFileBytes(watched.file("img_0001.xmp")), theirSidecar);
+        if (c.rival) {
+            EXPECT_EQ(ReadFileBytes(watched.file("img_0001.xmp")), theirSidecar);
+        }
         EXPECT_TRUE(MoveFileWithRetry(watch, "IMG_0001.jpg", "QZX0012345.jpg"));
         AddRenameRecord(RenameList, {"IMG_0001", "QZX0012345", ""});
         MoveCompanionFiles(watch);
@@ -198,6 +186,5 @@ TEST(XmpThenMove, AFileOfAnotherLetterCaseBelongsToItsOwnPhotoOnly) {
             }
         }
         EXPECT_TRUE(watch.running);
-        RenameList.clear();
     }
 }
