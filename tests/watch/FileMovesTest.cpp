@@ -178,6 +178,52 @@ TEST_F(FileMoves, AcrossFileSystemsKeepsBytesAndTimeAndLeavesNoTemporary) {
     EXPECT_TRUE(LogTexts().empty());
 }
 
+// A raw developer saves a new version of the sidecar over the source (temp and rename) while it
+// is being copied to the other disk: that try fails and keeps it, the next one moves it.
+TEST_F(FileMoves, VersionSavedOverTheSourceDuringACrossDiskMoveIsMovedByTheNextTry) {
+    OtherDiskDir other(watched.path());
+    if (!other.available()) GTEST_SKIP() << "no second file system at /dev/shm";
+    host.destination = other.path();
+    const std::string source = watched.file("IMG_0001.CR2.xmp");
+    WriteSettledFile(source, "<rating>1</rating>");
+    int saves = 0;
+    FileSystemTestHooks::BeforeSourceRemoval([&] {
+        if (saves++ > 0) return;
+        WriteSettledFile(watched.file(".IMG_0001.CR2.xmp.swp"), "<rating>5</rating>");
+        ASSERT_EQ(::rename(watched.file(".IMG_0001.CR2.xmp.swp").c_str(), source.c_str()), 0);
+    });
+
+    EXPECT_TRUE(MoveFileWithRetry(host, "IMG_0001.CR2.xmp", "QZX0012345_1.CR2.xmp"));
+    FileSystemTestHooks::BeforeSourceRemoval(nullptr);
+
+    EXPECT_EQ(saves, 2);
+    EXPECT_EQ(LogTexts(), Names{"Error moving IMG_0001.CR2.xmp, Count = 0"});
+    EXPECT_EQ(AllEntries(watched.path()), Names{});
+    EXPECT_EQ(AllEntries(other.path()), Names{"QZX0012345_1.CR2.xmp"});
+    EXPECT_EQ(ReadFileBytes(JoinPath(other.path(), "QZX0012345_1.CR2.xmp")), "<rating>5</rating>");
+    EXPECT_TRUE(host.running);
+}
+
+// A destination that can be written but not listed: each try fails, and the report names the folder.
+TEST_F(FileMoves, DestinationThatCannotBeListedFailsEveryTryAndTheReportNamesIt) {
+    Put(watched.path(), {"IMG_0001.CR2"});
+    Put(destination.path(), {"qzx0012345_1.cr2"});
+    ASSERT_EQ(::chmod(destination.path().c_str(), 0333), 0);
+    (*ui).expectMessage("Error moving file IMG_0001.CR2: Cannot list the folder " + destination.path() +
+                        " to rule out a file of that name in other letter case")
+        .expectMessage("Error moving " + watched.file("IMG_0001.CR2") + " to " + destination.file("QZX0012345_1.CR2"));
+    {
+        PermissionBitsHold hold;
+        ASSERT_FALSE(CanList(destination.path()));
+        EXPECT_FALSE(MoveFileWithRetry(host, "IMG_0001.CR2", "QZX0012345_1.CR2"));
+    }
+    ASSERT_EQ(::chmod(destination.path().c_str(), 0755), 0);
+    EXPECT_EQ(LogTexts().size(), 11u);
+    EXPECT_FALSE(host.running);
+    EXPECT_EQ(ReadFileBytes(watched.file("IMG_0001.CR2")), "IMG_0001.CR2");
+    EXPECT_EQ(AllEntries(destination.path()), Names{"qzx0012345_1.cr2"});
+}
+
 TEST_F(FileMoves, CopyFailingMidwayLeavesSourceAndNothingInTarget) {
     OtherDiskDir other(watched.path());
     if (!other.available()) GTEST_SKIP() << "no second file system at /dev/shm";
