@@ -19,32 +19,21 @@
 
 namespace {
 
-struct PathParts {
-    std::string folder;
-    std::string name;
-};
-
-PathParts SplitPath(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return {".", path};
-    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
-}
-
 // A name without its three-character extension.
 std::string WithoutExtension(const std::string& name) { return name.substr(0, name.size() - 4); }
 
 // The photo's own sidecars: files named like it with ".xmp" in any letter case that belong to it
 // and to no other photo of the folder (IsOwnCompanion). The exact name comes first.
 std::vector<std::string> OwnSidecars(const std::string& photoPath) {
-    const PathParts photo = SplitPath(photoPath);
-    const std::string photoBase = WithoutExtension(photo.name);
+    const std::string folder = FolderOfPath(photoPath);
+    const std::string photoBase = WithoutExtension(NameOfPath(photoPath));
     std::vector<std::string> photoBases;
-    for (const std::string& name : ListFolderFiles(photo.folder, "*.jpg")) photoBases.push_back(WithoutExtension(name));
-    const std::string exactName = SplitPath(SidecarPathFor(photoPath)).name;
+    for (const std::string& name : ListFolderFiles(folder, "*.jpg")) photoBases.push_back(WithoutExtension(name));
+    const std::string exactName = NameOfPath(SidecarPathFor(photoPath));
     std::vector<std::string> own;
-    for (const std::string& name : ListFolderFiles(photo.folder, "*.xmp")) {
+    for (const std::string& name : ListFolderFiles(folder, "*.xmp")) {
         if (!SameNameNoCase(name, exactName) || !IsOwnCompanion(photoBase, WithoutExtension(name), photoBases)) continue;
-        const std::string path = JoinPath(photo.folder, name);
+        const std::string path = JoinPath(folder, name);
         if (name == exactName) own.insert(own.begin(), path);
         else own.push_back(path);
     }
