@@ -15,7 +15,12 @@ const char* const Schema =
     "CREATE TABLE BryoSciName (Name TEXT);"
     "CREATE TABLE LichExsiccati (Abbrev TEXT, Title TEXT, Tid INTEGER);"
     "CREATE TABLE BryoExsiccati (Abbrev TEXT, Title TEXT, Tid INTEGER);"
-    "CREATE TABLE Countries (Country TEXT, State TEXT, County TEXT);";
+    "CREATE TABLE Countries (Country TEXT, State TEXT, County TEXT);"
+    // The name look-up runs at every keystroke with "Name LIKE ?": an index in LIKE's own
+    // letter-case rule lets SQLite search the typed prefix instead of reading every row.
+    "CREATE INDEX VascSciNameByName ON VascSciName (Name COLLATE NOCASE);"
+    "CREATE INDEX LichSciNameByName ON LichSciName (Name COLLATE NOCASE);"
+    "CREATE INDEX BryoSciNameByName ON BryoSciName (Name COLLATE NOCASE);";
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 // The main window's own commands and the operations other parts call on its state.
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QMenu>
 #include <QPushButton>
@@ -92,7 +93,10 @@ void StopWatching()
 
 void HideWorkForms()
 {
-    // The data-entry window's pick list is hidden here first once that window exists.
+    // The data-entry window belongs to a later layer; it names itself and its pick list.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->objectName() == "PhotoForm")
+            if (auto* pickList = window->findChild<QWidget*>("MultiListBox")) pickList->hide();
     if (WaitForm) {
         WaitForm->close();
         WaitForm->hide();

@@ -20,7 +20,7 @@ AnsiString ExecutableFolder()
     return ToAnsi(folder);
 }
 
-int RunProgram(const AnsiString& programFolder)
+int RunProgram(const AnsiString& programFolder, const std::vector<std::function<void()>>& laterWindows)
 {
     QApplication::setApplicationName("Quenwick");
     try {
@@ -32,7 +32,7 @@ int RunProgram(const AnsiString& programFolder)
         new TLogViewerForm(Form1);
         new TWaitForm(Form1);
         new TWebForm(Form1);
-        // The field-selection dialog and the data-entry window are created here, in that order.
+        for (const auto& create : laterWindows) create();
         QApplication::exec();
     } catch (const std::exception& e) {
         ui().showError(e.what());

@@ -1,6 +1,9 @@
 #include <csignal>
 #include <QApplication>
+#include "EditFields.h"
+#include "ProcessPhoto.h"
 #include "QtUi.h"
+#include "Renamer.h"
 #include "StartUp.h"
 
 int main(int argc, char** argv)
@@ -10,5 +13,5 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QtUi qtUi;
     setUi(&qtUi);
-    return RunProgram(ExecutableFolder());
+    return RunProgram(ExecutableFolder(), {[] { new TFieldForm(Form1); }, [] { new TPhotoForm(Form1); }});
 }

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "OwnWrites.h"
 #include "Paths.h"
 #include "Temporaries.h"
 #include "UniqueFd.h"
@@ -327,7 +328,8 @@ bool IsFileBusy(const std::string& path) {
     ::clock_gettime(CLOCK_REALTIME, &now);
     const double age = static_cast<double>(now.tv_sec - st.st_mtim.tv_sec) +
                        static_cast<double>(now.tv_nsec - st.st_mtim.tv_nsec) / 1e9;
-    if (age > -1.0 && age < 1.0) return true;
+    // A fresh change counts unless the file is exactly as our own write left it.
+    if (age > -1.0 && age < 1.0 && !IsLeftByOwnWrite(st)) return true;
 
     Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) return errno == EWOULDBLOCK;  // a file server's write lease is in the way

@@ -64,7 +64,8 @@ int PublishNoReplace(const std::string& from, const std::string& to);
 int ChangeModeWherePossible(int fd, mode_t mode);
 
 // True when another process may still be writing the file: a read lease cannot be taken
-// (someone holds it open for writing) or it was modified within the last second.
+// (someone holds it open for writing) or it was modified within the last second, unless it is
+// exactly as a write of ours left it (OwnWrites.h).
 bool IsFileBusy(const std::string& path);
 
 namespace FileSystemTestHooks {

@@ -305,9 +305,9 @@ void MarkLocation(const AnsiString& tag)
     WriteLog("Mark Location: " + tag);
 }
 
-UnicodeString ReadTextFile(const UnicodeString& path)
+bool ReadTextFileBytes(const AnsiString& file, std::string& bytes)
 {
-    const std::string file = path.toStdString();
+    bytes.clear();
     try {
         int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
         struct stat st {};
@@ -318,9 +318,8 @@ UnicodeString ReadTextFile(const UnicodeString& path)
         }
         if (fd < 0) {
             ui().showMessage("Unable to open file: " + file);
-            return {};
+            return false;
         }
-        std::string bytes;
         bytes.reserve(static_cast<std::size_t>(st.st_size));
         char buffer[65536];
         for (;;) {
@@ -329,24 +328,34 @@ UnicodeString ReadTextFile(const UnicodeString& path)
                 continue;
             if (got < 0) {
                 ::close(fd);
+                bytes.clear();
                 ui().showMessage("Can't open " + file);
-                return {};
+                return false;
             }
             if (got == 0)
                 break;
             bytes.append(buffer, static_cast<std::size_t>(got));
         }
         ::close(fd);
-        const auto zero = bytes.find('\0');
-        if (zero != std::string::npos)
-            bytes.resize(zero);
-        // Invalid sequences become U+FFFD; a byte-order mark stays in the text.
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-        return decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+        return true;
     } catch (const std::exception&) {
+        bytes.clear();
         ui().showMessage("Can't open " + file);
-        return {};
+        return false;
     }
+}
+
+UnicodeString ReadTextFile(const UnicodeString& path)
+{
+    std::string bytes;
+    if (!ReadTextFileBytes(path.toStdString(), bytes))
+        return {};
+    const auto zero = bytes.find('\0');
+    if (zero != std::string::npos)
+        bytes.resize(zero);
+    // Invalid sequences become U+FFFD; a byte-order mark stays in the text.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
 bool WTTF(const AnsiString& text, const AnsiString& path, bool overwrite)

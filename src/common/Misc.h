@@ -12,6 +12,8 @@ AnsiString LogFilePath();
 
 // Whole file decoded as UTF-8 (stops at the first zero byte); empty after a message.
 UnicodeString ReadTextFile(const UnicodeString& path);
+// The same file's bytes as they are; false, after the same messages, when it cannot be read.
+bool ReadTextFileBytes(const AnsiString& path, std::string& bytes);
 
 // Writers: a missing file is created (written under a hidden name and published whole, never
 // replacing a file that appeared meanwhile, which is then appended to or replaced); overwrite

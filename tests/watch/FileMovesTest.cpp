@@ -33,8 +33,9 @@ protected:
 
 TEST_F(FileMoves, CompanionsOfARenamedPhotoFollowIt) {
     RenameList = {{"IMG_0001", "QZX0012345", "_1"}, {"IMG_0002", "QZX0012346", ""}};
+    // img_0001.CR2 belongs to img_0001.jpg, the photo of exactly its base name.
     Put(watched.path(), {"IMG_0001.CR2", "IMG_0001.xmp", "IMG_0001.TMP", "IMG_0001.CR2.xmp", "IMG_0001.jpg",
-                         "img_0001.CR2", "IMG_0001.tmp", "IMG_0001.jpeg", "notes.txt", "IMG_0002.wav"});
+                         "img_0001.CR2", "img_0001.jpg", "IMG_0001.tmp", "IMG_0001.jpeg", "notes.txt", "IMG_0002.wav"});
 
     MoveCompanionFiles(host);
 
@@ -43,8 +44,9 @@ TEST_F(FileMoves, CompanionsOfARenamedPhotoFollowIt) {
                      "QZX0012345_1.xmp", "QZX0012346.wav"}));
     EXPECT_EQ(ReadFileBytes(destination.file("QZX0012345_1.CR2.xmp")), "IMG_0001.CR2.xmp");
     EXPECT_EQ(ReadFileBytes(destination.file("QZX0012345_1.xmp")), "IMG_0001.xmp");
-    // The photo itself, other letter case, camera temporaries and strangers stay.
-    EXPECT_EQ(ListFolderFiles(watched.path()), (Names{"img_0001.CR2", "IMG_0001.jpg", "IMG_0001.tmp", "notes.txt"}));
+    // The photos, another photo's companion, camera temporaries and strangers stay.
+    EXPECT_EQ(ListFolderFiles(watched.path()),
+              (Names{"img_0001.CR2", "IMG_0001.jpg", "img_0001.jpg", "IMG_0001.tmp", "notes.txt"}));
     EXPECT_TRUE(host.running);
     EXPECT_TRUE(LogTexts().empty());
 }

@@ -1,0 +1,129 @@
+#pragma once
+// The data-entry window: the current photo on the left and, on the right, one row per
+// selected field of FieldTable with a keep box and an entry box. Also the free functions
+// other parts use to fill and read it. Everything runs on the user-interface thread.
+#include <map>
+#include <optional>
+#include <string>
+#include <QDialog>
+#include "Database.h"
+#include "EntryBox.h"
+#include "PhotoHost.h"
+#include "TextTypes.h"
+
+class ImageView;
+class QDateEdit;
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+class TPhotoForm : public QDialog {
+    Q_OBJECT
+public:
+    // The modal result of the Abort button.
+    static constexpr int AbortResult = 3;
+
+    // Builds every field's keep box and entry box from FieldTable (which must exist), wired
+    // for its look-ups and date entry whether or not the field is selected now.
+    explicit TPhotoForm(QWidget* owner);
+    ~TPhotoForm() override;
+
+    ImageView* Image1;
+    QLabel* StaticText1;
+    QLabel* ImageNameLabel;
+    QPushButton* AbortButton;
+    QLabel* CountLabel;
+    QLabel* Label1;
+    QPushButton* ProcessContinueButton;
+    QPushButton* ProcessQuitButton;  // never shown
+    QLabel* Label4;                  // never shown
+    QListWidget* MultiListBox;       // the pick list of the name look-ups
+    QLabel* ExTitleLabel;
+    QLabel* DatabaseLabel;
+    QLabel* Label9;
+    QPushButton* ClearAllButton;
+    QPushButton* CheckAllButton;
+    QPushButton* FullSizeButton;
+    QLabel* CarriedOverLabel;
+    QDateEdit* DateTimePicker1;  // never shown
+    QDateEdit* DateTimePicker2;  // never shown
+    QPushButton* SkipButton;     // never shown
+
+    // The window's outer width the rows are laid out for.
+    int layoutWidth() const { return layoutWidth_; }
+
+    // Handlers; the per-field ones take the field's number (the box's Tag).
+    void FormShow();
+    void CheckClick();
+    void CheckAllButtonClick();
+    void ClearAllButtonClick();
+    void EditClick(int field);
+    void OnChange(int field);
+    // The exsiccata abbreviation's box was left: an unknown abbreviation typed into it is named once.
+    void ExsiccataExit();
+    void SciNameKeyPress(int key);
+    void AssocKeyPress(int key);
+    void MultiListBoxClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+public slots:
+    // Escape and the window manager's close end a dialog through here: this window ends only
+    // through its buttons (done()), so the program's code hides it rather than closing it.
+    void reject() override {}
+
+private:
+    void BuildControls();
+    void BuildFieldRows();
+    void SetUpField(int field);
+    void FitKeepCaptions();
+    void FillListCaught(int field, const UnicodeString& sql, const QString& column, const char* table);
+
+    int layoutWidth_;
+    QString unknownExsiccata_;  // an abbreviation typed into field 22 that matched nothing
+};
+
+extern TPhotoForm* PhotoForm;
+
+// The entry box of a field (FieldTable[field].EntryControl).
+EntryBox& EntryOf(int field);
+
+// Gives the field's entry box the look-up style: a list that drops down, completion from it.
+void MakeLookupCombo(int field);
+// Places the rows again for the current Selected flags; the field-selection dialog's Save.
+void LayoutPhotoFields();
+
+// Sets a field's entry text from code (UTF-8) and runs its cascade: Country refills the
+// states, StateProvince the counties, ExsiccataeAbbreviation sets ExsiccataeID. The field's
+// Value is not touched. Look-up errors pass to the caller.
+void SetFieldText(int field, const std::string& text);
+// Every entry box's text into its field's Value, each double quote as two apostrophes.
+void CollectFieldsFromPhotoForm();
+// Every field's Value into its entry box, through SetFieldText.
+void PushFieldsToPhotoForm();
+
+// The first match of the scientific-name pattern in the text, or "".
+AnsiString ExtractSciName(const AnsiString& text);
+
+// Appends one column of every row of the SELECT to the box's list, "&amp;" read as "&".
+void FillComboFromQuery(EntryBox& box, const UnicodeString& sql, const QString& column,
+                        const SqlValues& values = {});
+// The scientific names that begin with the typed text, into the pick list under field 5 or 13.
+void LookupNames(int field);
+// The state list from the country's text; the county list from the state's text.
+void LoadStates();
+void LoadCounties();
+// The identifier of an exsiccata abbreviation; an unknown one is named in a message and gives "".
+AnsiString LookupExsiccataId(const std::string& abbreviation);
+// Whether TablePrefix names a database with an exsiccata table (Lichen, Bryophyte).
+bool HasExsiccataTable();
+// The statement of the exsiccata abbreviations of TablePrefix's database.
+UnicodeString ExsiccataListSql();
+// One End key press into the focused entry box: the caret to the end of its text.
+void PressEndKey();
+
+// TablePrefix for a DatabaseGroup choice: the first four letters of its name; a choice
+// outside 0..2 is taken as the first, Vascular.
+UTF8String TablePrefixFor(int databaseChoice);
