@@ -69,11 +69,11 @@ Exchange RunExchange(const QUrl& url, const WebTextLimits& limits)
         loop.quit();
     };
     const QByteArray request = RequestFor(url);
-    auto send = guarded([&] { socket->write(request); });
+    auto send = [&] { socket->write(request); };
     if (secure)
-        QObject::connect(static_cast<QSslSocket*>(socket.get()), &QSslSocket::encrypted, &loop, send);
+        QObject::connect(static_cast<QSslSocket*>(socket.get()), &QSslSocket::encrypted, &loop, guarded(send));
     else
-        QObject::connect(socket.get(), &QTcpSocket::connected, &loop, send);
+        QObject::connect(socket.get(), &QTcpSocket::connected, &loop, guarded(send));
     QObject::connect(socket.get(), &QTcpSocket::readyRead, &loop, guarded(take));
     QObject::connect(socket.get(), &QTcpSocket::disconnected, &loop, guarded(closed));
     QObject::connect(socket.get(), &QTcpSocket::errorOccurred, &loop,
