@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include "Guarded.h"
+#include "HttpReply.h"
 
 namespace {
 
@@ -21,15 +22,6 @@ public:
 bool IsWebAddress(const QUrl& url)
 {
     return url.isValid() && (url.scheme() == "http" || url.scheme() == "https");
-}
-
-// An answer with an HTTP error status (Qt's content and server error codes) is still a page
-// to show; connection, proxy and protocol errors, a cut transfer among them, are failures.
-bool IsAnswer(QNetworkReply::NetworkError error)
-{
-    const int code = static_cast<int>(error);
-    return error == QNetworkReply::NoError || (code >= 201 && code <= 299) ||
-           (code >= 401 && code <= 499);
 }
 
 }  // namespace
@@ -153,8 +145,9 @@ void WebBrowser::finished()
         fail(QStringLiteral("The server did not answer in time."));
         return;
     }
-    if (!IsAnswer(reply->error())) {
-        fail(reply->errorString());
+    const QString failure = TransportFailure(*reply);
+    if (!failure.isEmpty()) {
+        fail(failure);
         return;
     }
     QString page = QString::fromUtf8(reply->readAll());

@@ -14,7 +14,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "OwnWrites.h"
 #include "Paths.h"
+#include "Temporaries.h"
+#include "UniqueFd.h"
 #include "WriteAll.h"
 
 namespace {
@@ -22,68 +25,62 @@ namespace {
 std::int64_t copyFaultAfterBytes = -1;    // test hooks, off
 std::function<void()> beforeCopyCheck;
 bool pretendNoRefusingRename = false;
+bool pretendNoHardLinks = false;
+bool pretendNoModeChange = false;
+std::function<void()> beforePublishNoReplace;
+std::function<void()> beforeSourceRemoval;
 
 // rename that refuses to replace; fails with EINVAL where the file system (or a test) lacks it
-int RenameNoReplace(int fromDir, const char* from, int toDir, const char* to) {
+int RenameNoReplace(const std::string& from, const std::string& to) {
     if (pretendNoRefusingRename) {
         errno = EINVAL;
         return -1;
     }
-    return ::renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE);
+    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+}
+
+// link; fails with EPERM where the file system (or a test) has no hard links
+int HardLink(const std::string& from, const std::string& to) {
+    if (pretendNoHardLinks) {
+        errno = EPERM;
+        return -1;
+    }
+    return ::link(from.c_str(), to.c_str());
 }
 
 unsigned char UpperAscii(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
 
-// Closes a descriptor when it leaves scope; release() hands it over.
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
-
-struct DirCloser {
-    void operator()(DIR* d) const { ::closedir(d); }
-};
-using DirHandle = std::unique_ptr<DIR, DirCloser>;
-
-struct SplitPath {
-    std::string folder;
-    std::string name;
-};
-
-SplitPath SplitAtLastSlash(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) return {".", path};
-    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
-}
-
-bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
 bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
-// A name in the folder that equals `name` without regard to case and is not `self` under
-// another spelling (renaming a file to other letter case in its own folder is allowed).
-bool NameTaken(const std::string& folder, const std::string& name, const struct stat* self) {
+// The file holds what it held: same size, modification and change times.
+bool Unchanged(const struct stat& before, const struct stat& now) {
+    return now.st_size == before.st_size && SameTime(now.st_mtim, before.st_mtim) && SameTime(now.st_ctim, before.st_ctim);
+}
+
+// The spellings of `name` without regard to case among the folder's entries. 0, FolderNotListable
+// when the folder cannot be read (a clash cannot be ruled out), or the errno of a folder that is gone.
+int EntriesNamedNoCase(const std::string& folder, const std::string& name, std::vector<std::string>& found) {
+    found.clear();
     DirHandle dir(::opendir(folder.c_str()));
-    if (!dir) return false;
-    while (const dirent* entry = ::readdir(dir.get())) {
-        const std::string_view entryName(entry->d_name);
-        if (!SameNameNoCase(entryName, name)) continue;
-        if (entryName == name || self == nullptr) return true;
+    if (!dir) return errno == ENOENT || errno == ENOTDIR ? errno : FolderNotListable;
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir.get()))
+        if (SameNameNoCase(entry->d_name, name)) found.emplace_back(entry->d_name);
+    return errno == 0 ? 0 : FolderNotListable;
+}
+
+// Whether the folder holds an entry whose name equals `name` without regard to case and is not
+// `self` under another spelling (renaming a file to other letter case in its own folder is
+// allowed): EEXIST when one does, 0 when none does, else as EntriesNamedNoCase.
+int NameTaken(const std::string& folder, const std::string& name, const struct stat* self) {
+    std::vector<std::string> found;
+    if (const int error = EntriesNamedNoCase(folder, name, found)) return error;
+    for (const std::string& entry : found) {
+        if (entry == name || self == nullptr) return EEXIST;
         struct stat st {};
-        if (::fstatat(::dirfd(dir.get()), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(st, *self))
-            return true;
+        if (::lstat(JoinPath(folder, entry).c_str(), &st) != 0 || !SameFile(st, *self)) return EEXIST;
     }
-    return false;
+    return 0;
 }
 
 // After a file got its new name as a second link: the old name goes, or, when it cannot, the
@@ -100,13 +97,49 @@ bool NoReplaceUnsupported(int error) {
     return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
 }
 
-// Gives `from` the name `to` in the same folder descriptor without replacing anything.
-int PublishNoReplace(int dirFd, const std::string& from, const std::string& to) {
-    if (RenameNoReplace(dirFd, from.c_str(), dirFd, to.c_str()) == 0) return 0;
+bool LinksUnsupported(int error) {
+    return error == EPERM || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
+}
+
+// `to` is taken by `from` itself: one file renamed to other letter case in its own folder, on a
+// file system that folds letter case (the folder lists `from` and no entry spelled as `to`).
+// Inode numbers cannot tell: through FUSE each spelling may get a number of its own.
+bool TakenBySelf(const std::string& from, const std::string& to) {
+    const std::string folder = FolderOfPath(to), fromName = NameOfPath(from), toName = NameOfPath(to);
+    if (FolderOfPath(from) != folder || fromName == toName || !SameNameNoCase(fromName, toName)) return false;
+    std::vector<std::string> found;
+    return EntriesNamedNoCase(folder, toName, found) == 0 && found == std::vector<std::string>{fromName};
+}
+
+// The last way to give a name without replacing: take the name with an empty file of our own
+// (O_EXCL refuses a taken one) and rename over that.
+int RenameOverReservation(const std::string& from, const std::string& to) {
+    const Fd reservation(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    struct stat reserved {};
+    if (reservation.get() < 0 || ::fstat(reservation.get(), &reserved) != 0) return errno;
+    // Only our own empty file may be replaced.
+    const auto stillOurs = [&] {
+        struct stat named {};
+        return ::lstat(to.c_str(), &named) == 0 && SameFile(named, reserved) && named.st_size == 0;
+    };
+    if (!stillOurs()) return EEXIST;
+    if (::rename(from.c_str(), to.c_str()) == 0) return 0;
     const int error = errno;
-    if (!NoReplaceUnsupported(error)) return error;
-    if (::linkat(dirFd, from.c_str(), dirFd, to.c_str(), 0) != 0) return errno;
-    return DropOldName(::unlinkat(dirFd, from.c_str(), 0), [&] { ::unlinkat(dirFd, to.c_str(), 0); });
+    if (stillOurs()) ::unlink(to.c_str());
+    return error;
+}
+
+// Opens a source to read: never follows a link, never waits on a FIFO (O_NONBLOCK until the
+// open file is seen to be regular). Anything but a regular file gives EINVAL. 0 or an errno.
+int OpenRegularFile(const std::string& path, struct stat& st, int& fd) {
+    Fd file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (file.get() < 0) return errno;
+    if (::fstat(file.get(), &st) != 0) return errno;
+    if (!S_ISREG(st.st_mode)) return EINVAL;
+    const int flags = ::fcntl(file.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return errno;
+    fd = file.release();
+    return 0;
 }
 
 // Copies the whole of `from` into `to`; the test hook can cut it short. 0 or an errno.
@@ -190,82 +223,100 @@ std::vector<std::string> ListFolderFiles(const std::string& folder, std::string_
 bool FileExistsNoCase(const std::string& folder, const std::string& name) {
     struct stat st {};
     if (::fstatat(AT_FDCWD, JoinPath(folder, name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return true;
-    return NameTaken(folder, name, nullptr);
+    return NameTaken(folder, name, nullptr) == EEXIST;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+std::string MoveErrorText(int error, const std::string& targetFolder) {
+    if (error == FolderNotListable)
+        return "Cannot list the folder " + targetFolder + " to rule out a file of that name in other letter case";
+    return SystemErrorText(error);
+}
+
+int PublishNoReplace(const std::string& from, const std::string& to) {
+    if (beforePublishNoReplace) beforePublishNoReplace();
+    int error = RenameNoReplace(from, to) == 0 ? 0 : errno;
+    if (NoReplaceUnsupported(error)) {
+        // No refusing rename here: a second name for the file, then the old one goes.
+        error = HardLink(from, to) == 0 ? DropOldName(::unlink(from.c_str()), [&] { ::unlink(to.c_str()); }) : errno;
+        if (LinksUnsupported(error)) error = RenameOverReservation(from, to);
+    }
+    // A file system that folds letter case finds the new spelling taken by the file itself.
+    if (error == EEXIST && TakenBySelf(from, to)) return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+    return error;
+}
+
+int ChangeModeWherePossible(int fd, mode_t mode) {
+    if (pretendNoModeChange)
+        errno = ENOSYS;
+    else if (::fchmod(fd, mode) == 0)
+        return 0;
+    const int error = errno;
+    return error == ENOSYS || error == EPERM || error == ENOTSUP || error == EOPNOTSUPP ? 0 : error;
 }
 
 int MoveFileNoReplace(const std::string& source, const std::string& target) {
     struct stat sourceStat {};
     if (::lstat(source.c_str(), &sourceStat) != 0) return errno;
-    const SplitPath to = SplitAtLastSlash(target);
-    if (NameTaken(to.folder, to.name, &sourceStat)) return EEXIST;
-
-    if (RenameNoReplace(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str()) == 0) return 0;
-    int error = errno;
-    if (NoReplaceUnsupported(error)) {
-        // No refusing rename here: a second name for the file, then the old one goes.
-        if (::link(source.c_str(), target.c_str()) == 0)
-            return DropOldName(::unlink(source.c_str()), [&] { ::unlink(target.c_str()); });
-        error = errno;
-    }
+    if (const int error = NameTaken(FolderOfPath(target), NameOfPath(target), &sourceStat)) return error;
+    const int error = PublishNoReplace(source, target);
     if (error == EXDEV) return MoveByCopy(source, target);
     return error;
 }
 
 int MoveByCopy(const std::string& source, const std::string& target) {
-    const SplitPath to = SplitAtLastSlash(target);
-    Fd in(::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (in.get() < 0) return errno;
+    const std::string folder = FolderOfPath(target);
+    const std::string name = NameOfPath(target);
     struct stat before {};
-    if (::fstat(in.get(), &before) != 0) return errno;
-    if (!S_ISREG(before.st_mode)) return EINVAL;
+    int inFd = -1;
+    if (const int error = OpenRegularFile(source, before, inFd)) return error;
+    const Fd in(inFd);
+    if (const int error = NameTaken(folder, name, nullptr)) return error;
 
-    Fd dir(::open(to.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() < 0) return errno;
-    if (NameTaken(to.folder, to.name, nullptr)) return EEXIST;
-
-    std::string temporaryPath = JoinPath(to.folder, std::string(MoveTemporaryPrefix) + "XXXXXX");
-    Fd out(::mkostemp(temporaryPath.data(), O_CLOEXEC));
-    if (out.get() < 0) return errno;
-    const std::string temporaryName = SplitAtLastSlash(temporaryPath).name;
+    HiddenTemporary copy(folder, MoveTemporaryPrefix);
+    if (copy.fd() < 0) return copy.error();
     bool published = false;
     struct stat copyStat {};
 
-    // Every way out below that is not a success comes through here.
+    // Every way out below that is not a success comes through here; the temporary goes with `copy`.
     const auto fail = [&](int error) {
-        if (out.get() >= 0) ::close(out.release());
-        if (!published) {
-            ::unlinkat(dir.get(), temporaryName.c_str(), 0);
-        } else {
+        if (published) {
             // Take back only our own copy, never a file someone put there meanwhile.
             struct stat now {};
-            if (::fstatat(dir.get(), to.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(now, copyStat))
-                ::unlinkat(dir.get(), to.name.c_str(), 0);
+            if (::lstat(target.c_str(), &now) == 0 && SameFile(now, copyStat)) ::unlink(target.c_str());
         }
         return error;
     };
 
     std::int64_t copied = 0;
-    if (const int error = CopyContents(in.get(), out.get(), copied)) return fail(error);
-    if (::fchmod(out.get(), before.st_mode & 07777) != 0) return fail(errno);
+    if (const int error = CopyContents(in.get(), copy.fd(), copied)) return fail(error);
     const timespec times[2] = {before.st_atim, before.st_mtim};
-    if (::futimens(out.get(), times) != 0) return fail(errno);
-    if (::fsync(out.get()) != 0) return fail(errno);
+    if (::futimens(copy.fd(), times) != 0) return fail(errno);
+    if (const int error = copy.keepMode(before.st_mode & 07777)) return fail(error);
+    if (const int error = copy.sync()) return fail(error);
 
     // A camera or a copy still writing shows as a change of size or times while we read.
     if (beforeCopyCheck) beforeCopyCheck();
     struct stat after {};
     if (::fstat(in.get(), &after) != 0) return fail(errno);
-    if (::fstat(out.get(), &copyStat) != 0) return fail(errno);
-    if (after.st_size != before.st_size || !SameTime(after.st_mtim, before.st_mtim) ||
-        !SameTime(after.st_ctim, before.st_ctim) || copied != before.st_size || copyStat.st_size != before.st_size)
+    if (::fstat(copy.fd(), &copyStat) != 0) return fail(errno);
+    if (!Unchanged(before, after) || copied != before.st_size || copyStat.st_size != before.st_size)
         return fail(EBUSY);
-    if (::close(out.release()) != 0) return fail(errno);
 
-    if (NameTaken(to.folder, to.name, nullptr)) return fail(EEXIST);
-    if (const int error = PublishNoReplace(dir.get(), temporaryName, to.name)) return fail(error);
+    if (const int error = NameTaken(folder, name, nullptr)) return fail(error);
+    if (const int error = copy.publish(name, false)) return fail(error);
     published = true;
-    if (::fsync(dir.get()) != 0 && errno != EINVAL && errno != ENOTSUP && errno != EOPNOTSUPP) return fail(errno);
+    if (const int error = copy.syncFolder()) return fail(error);
+
+    // The path must still name the very file copied, unchanged: a version saved over it since
+    // (temp and rename) or bytes appended since would be lost with it. The next try moves them.
+    if (beforeSourceRemoval) beforeSourceRemoval();
+    struct stat openNow {}, named {};
+    if (::fstat(in.get(), &openNow) != 0) return fail(errno);
     // A source someone else removed meanwhile leaves our copy the only one: keep it.
+    if (::lstat(source.c_str(), &named) != 0) return errno == ENOENT ? 0 : fail(errno);
+    if (!SameFile(named, openNow) || !Unchanged(before, openNow)) return fail(EBUSY);
     if (::unlink(source.c_str()) != 0 && errno != ENOENT) return fail(errno);
     return 0;
 }
@@ -277,7 +328,8 @@ bool IsFileBusy(const std::string& path) {
     ::clock_gettime(CLOCK_REALTIME, &now);
     const double age = static_cast<double>(now.tv_sec - st.st_mtim.tv_sec) +
                        static_cast<double>(now.tv_nsec - st.st_mtim.tv_nsec) / 1e9;
-    if (age > -1.0 && age < 1.0) return true;
+    // A fresh change counts unless the file is exactly as our own write left it.
+    if (age > -1.0 && age < 1.0 && !IsLeftByOwnWrite(st)) return true;
 
     Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) return errno == EWOULDBLOCK;  // a file server's write lease is in the way
@@ -293,4 +345,8 @@ namespace FileSystemTestHooks {
 void FailCopyAfterBytes(std::int64_t bytes) { copyFaultAfterBytes = bytes; }
 void BeforeCopyCheck(std::function<void()> action) { beforeCopyCheck = std::move(action); }
 void PretendNoRefusingRename(bool on) { pretendNoRefusingRename = on; }
+void PretendNoHardLinks(bool on) { pretendNoHardLinks = on; }
+void PretendNoModeChange(bool on) { pretendNoModeChange = on; }
+void BeforePublishNoReplace(std::function<void()> action) { beforePublishNoReplace = std::move(action); }
+void BeforeSourceRemoval(std::function<void()> action) { beforeSourceRemoval = std::move(action); }
 }  // namespace FileSystemTestHooks

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <ctime>
 #include <exception>
+#include <optional>
 #include <fcntl.h>
 #include <string_view>
 #include <sys/file.h>
@@ -14,6 +15,7 @@
 #include "Globals.h"
 #include "Paths.h"
 #include "SafeReplace.h"
+#include "Temporaries.h"
 #include "Ui.h"
 #include "WriteAll.h"
 
@@ -59,78 +61,86 @@ WriteOutcome WriteBytesToFile(std::string_view bytes, const std::string& path, b
     if (traceSteps)
         MarkLocation("WSTF1");
 
-    struct stat st {};
-    bool exists = ::stat(path.c_str(), &st) == 0;
-    int fd = -1;
-    Mode mode = Mode::Append;
-    if (!exists) {
-        mode = Mode::Create;
-        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno == EEXIST) {
-            exists = true;  // it appeared since the test: treat it as the existing file it is
-        } else {
-            if (fd >= 0 && !LockExclusive(fd)) {
-                ::close(fd);
-                fd = -1;
-            }
+    // A file that appears while a new one is being written is then treated as the existing
+    // file it is: appended to, or replaced.
+    bool appeared = false;
+    for (;;) {
+        struct stat st {};
+        const bool exists = appeared || ::stat(path.c_str(), &st) == 0;
+        std::optional<HiddenTemporary> fresh;
+        int fd = -1;
+        Mode mode = Mode::Append;
+        if (!exists) {
+            // A new file is written under a hidden name and appears whole or not at all: a crash
+            // never leaves an empty or cut file that the next run would take as real.
+            mode = Mode::Create;
+            fresh.emplace(FolderOfPath(path), NewTemporaryPrefix);
+            fd = fresh->fd();
             if (traceSteps)
                 MarkLocation("WSTF2: FileHandle = " + std::to_string(fd));
-        }
-    }
-    if (exists && overwrite) {
-        mode = Mode::Replace;
-        fd = OpenLocked(path, O_RDWR);  // held only as the lock while the new content takes its place
-        if (traceSteps)
-            MarkLocation("WSTF3: FileHandle = " + std::to_string(fd));
-    } else if (exists) {
-        mode = Mode::Append;
-        fd = OpenLocked(path, O_WRONLY | O_APPEND);
-        for (int retry = 0; fd < 0 && retry < retries; ++retry) {
-            ui().sleepMs(kRetryWaitMs);
+        } else if (overwrite) {
+            mode = Mode::Replace;
+            fd = OpenLocked(path, O_RDWR);  // held only as the lock while the new content takes its place
+            if (traceSteps)
+                MarkLocation("WSTF3: FileHandle = " + std::to_string(fd));
+        } else {
             fd = OpenLocked(path, O_WRONLY | O_APPEND);
+            for (int retry = 0; fd < 0 && retry < retries; ++retry) {
+                ui().sleepMs(kRetryWaitMs);
+                fd = OpenLocked(path, O_WRONLY | O_APPEND);
+            }
+            if (fd < 0)
+                MarkLocation(std::string("In ") + writer + " can't get handle for " + path);
         }
+        if (traceSteps)
+            MarkLocation("WSTF5");
         if (fd < 0)
-            MarkLocation(std::string("In ") + writer + " can't get handle for " + path);
-    }
-    if (traceSteps)
-        MarkLocation("WSTF5");
-    if (fd < 0)
-        return {WriteResult::NoFile, {}};
-    if (traceSteps)
-        MarkLocation("WSTF6");
+            return {WriteResult::NoFile, {}};
+        if (traceSteps)
+            MarkLocation("WSTF6");
 
-    std::string reason;
-    switch (mode) {
-    case Mode::Replace:
-        reason = ReplaceFileContents(path, bytes);
-        ::close(fd);
-        break;
-    case Mode::Create:
-    case Mode::Append: {
-        // A failed append is cut back to the old end, a failed creation removed, so no
-        // half-written text is left behind.
-        struct stat before {};
-        const off_t oldSize = mode == Mode::Append && ::fstat(fd, &before) == 0 ? before.st_size : 0;
-        int err = WriteAll(fd, bytes);
-        if (err != 0) {
-            if (mode == Mode::Append)
-                (void)::ftruncate(fd, oldSize);
+        std::string reason;
+        switch (mode) {
+        case Mode::Create: {
+            int err = WriteAll(fd, bytes);
+            if (err == 0)
+                err = fresh->keepMode(NewFileMode());
+            if (err == 0)
+                err = fresh->sync();
+            if (err == 0)
+                err = fresh->publish(NameOfPath(path), false);
+            if (err == EEXIST && !appeared) {
+                appeared = true;
+                continue;
+            }
+            if (err == 0)
+                fresh->syncFolder();
             else
-                ::unlink(path.c_str());
+                reason = SystemErrorText(err);
+            break;
         }
-        if (::close(fd) != 0 && err == 0) {
-            err = errno;
-            if (mode == Mode::Create)
-                ::unlink(path.c_str());
+        case Mode::Replace:
+            reason = ReplaceFileContents(path, bytes);
+            ::close(fd);
+            break;
+        case Mode::Append: {
+            // A failed append is cut back to the old end, so no half-written text is left behind.
+            struct stat before {};
+            const off_t oldSize = ::fstat(fd, &before) == 0 ? before.st_size : 0;
+            int err = WriteAll(fd, bytes);
+            if (err != 0)
+                (void)::ftruncate(fd, oldSize);
+            if (::close(fd) != 0 && err == 0)
+                err = errno;
+            if (err != 0)
+                reason = SystemErrorText(err);
+            break;
         }
-        if (err != 0)
-            reason = SystemErrorText(err);
-        break;
+        }
+        if (!reason.empty())
+            return {WriteResult::WriteFailed, reason};
+        return {WriteResult::Written, {}};
     }
-    }
-    if (!reason.empty())
-        return {WriteResult::WriteFailed, reason};
-    return {WriteResult::Written, {}};
 }
 
 std::string NoFileMessage(const std::string& path)
@@ -295,9 +305,9 @@ void MarkLocation(const AnsiString& tag)
     WriteLog("Mark Location: " + tag);
 }
 
-UnicodeString ReadTextFile(const UnicodeString& path)
+bool ReadTextFileBytes(const AnsiString& file, std::string& bytes)
 {
-    const std::string file = path.toStdString();
+    bytes.clear();
     try {
         int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
         struct stat st {};
@@ -308,9 +318,8 @@ UnicodeString ReadTextFile(const UnicodeString& path)
         }
         if (fd < 0) {
             ui().showMessage("Unable to open file: " + file);
-            return {};
+            return false;
         }
-        std::string bytes;
         bytes.reserve(static_cast<std::size_t>(st.st_size));
         char buffer[65536];
         for (;;) {
@@ -319,24 +328,34 @@ UnicodeString ReadTextFile(const UnicodeString& path)
                 continue;
             if (got < 0) {
                 ::close(fd);
+                bytes.clear();
                 ui().showMessage("Can't open " + file);
-                return {};
+                return false;
             }
             if (got == 0)
                 break;
             bytes.append(buffer, static_cast<std::size_t>(got));
         }
         ::close(fd);
-        const auto zero = bytes.find('\0');
-        if (zero != std::string::npos)
-            bytes.resize(zero);
-        // Invalid sequences become U+FFFD; a byte-order mark stays in the text.
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-        return decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+        return true;
     } catch (const std::exception&) {
+        bytes.clear();
         ui().showMessage("Can't open " + file);
-        return {};
+        return false;
     }
+}
+
+UnicodeString ReadTextFile(const UnicodeString& path)
+{
+    std::string bytes;
+    if (!ReadTextFileBytes(path.toStdString(), bytes))
+        return {};
+    const auto zero = bytes.find('\0');
+    if (zero != std::string::npos)
+        bytes.resize(zero);
+    // Invalid sequences become U+FFFD; a byte-order mark stays in the text.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
 bool WTTF(const AnsiString& text, const AnsiString& path, bool overwrite)

@@ -15,14 +15,3 @@ struct FileStamp {
 };
 
 FileStamp StampOf(const std::string& path);
-
-// Access and modification times of a file, taken before our rewrite and put back after it.
-struct FileTimes {
-    bool known = false;
-    timespec access{};
-    timespec modification{};
-};
-
-FileTimes TimesOf(const std::string& path);
-// Sets the file's access and modification times; false (errno set) when that failed.
-bool SetTimes(const std::string& path, const FileTimes& times);

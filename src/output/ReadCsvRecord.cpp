@@ -3,39 +3,49 @@
 #include <sys/stat.h>
 
 #include "CsvFilePath.h"
+#include "CsvLines.h"
 #include "FieldTable.h"
 #include "Globals.h"
 #include "Misc.h"
+#include "XmlText.h"
 
-std::string CsvLineKey(const std::string& line) {
-    if (!line.empty() && line[0] == '"') {
-        const std::size_t close = line.find('"', 1);
-        return line.substr(1, close == std::string::npos ? std::string::npos : close - 1);
-    }
-    return line.substr(0, line.find(','));
-}
-
-std::vector<std::string> ReadCsvRecord(const OutputHost& host, const std::string& key) {
+std::vector<std::string> CsvRecordIn(std::string_view bytes, const std::string& key) {
     std::vector<std::string> values;
     if (key.empty()) return values;
-    const std::string path = CsvFilePath(host);
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return values;
-
-    AnsiString rest = ToAnsi(ReadTextFile(ToUnicode(path)));
-    while (!rest.empty()) {
-        AnsiString line = NextToken(rest, "\r\n", true);
-        if (CsvLineKey(line) != key) continue;
+    std::size_t pos = 0;
+    CsvLine line;
+    while (NextCsvLine(bytes, pos, line)) {
+        const std::string_view trimmed = TrimBlanks(line.text);
+        if (CsvLineKey(trimmed) != key) continue;
         // The whole line, from the key's first character; a row's opening quote is left out.
-        AnsiString text = line.substr(line[0] == '"' ? 1 : 0);
+        std::string_view text = trimmed.substr(trimmed[0] == '"' ? 1 : 0);
         const bool header = key == (FieldTable.empty() ? AnsiString("CatalogNumber") : FieldTable[Field::CatalogNumber].FieldName);
-        const AnsiString separator = header ? "," : "\",\"";
+        const std::string_view separator = header ? "," : "\",\"";
         while (!text.empty()) {
-            AnsiString piece = NextToken(text, separator, true);
-            std::erase(piece, '"');
-            values.push_back(std::move(piece));
+            // Every piece but the last loses blanks and control characters at its ends.
+            const std::size_t at = text.find(separator);
+            std::string_view piece = text;
+            if (at == std::string_view::npos) {
+                text = {};
+            } else {
+                piece = TrimBlanks(text.substr(0, at));
+                text.remove_prefix(at + separator.size());
+            }
+            std::string value = SanitizeUtf8(piece);
+            std::erase(value, '"');
+            values.push_back(std::move(value));
         }
         break;
     }
     return values;
+}
+
+std::vector<std::string> ReadCsvRecord(const OutputHost& host, const std::string& key) {
+    if (key.empty()) return {};
+    const std::string path = CsvFilePath(host);
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return {};
+    std::string bytes;
+    if (!ReadTextFileBytes(path, bytes)) return {};
+    return CsvRecordIn(bytes, key);
 }

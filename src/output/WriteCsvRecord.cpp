@@ -1,11 +1,10 @@
 #include "WriteCsvRecord.h"
 
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <tuple>
 
 #include "CsvFilePath.h"
+#include "CsvLines.h"
 #include "FileStamp.h"
 #include "FieldTable.h"
 #include "Globals.h"
@@ -17,19 +16,13 @@ namespace {
 
 std::string OrBlank(const std::string& text) { return text.empty() ? "(Blank)" : text; }
 
-// The text reader stops at a zero byte; rewriting what it gave would cut off every row after it.
-bool HoldsZeroByte(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return bytes.find('\0') != std::string::npos;
-}
-
 // An answer given once for one change holds when the same change comes up again.
 using Answers = std::map<std::tuple<int, std::string, std::string>, bool>;
 
-// Asks about every selected field whose value differs from the old row's column.
-void PromptChanges(OutputHost& host, const std::string& catalogNumber, Answers& answers) {
-    const std::vector<std::string> oldRow = ReadCsvRecord(host, catalogNumber);
+// Asks about every selected field whose value differs from the old row's column; the old row is
+// the file's uppermost one of the catalog number, taken from the bytes just read.
+void PromptChanges(OutputHost& host, std::string_view bytes, const std::string& catalogNumber, Answers& answers) {
+    const std::vector<std::string> oldRow = CsvRecordIn(bytes, catalogNumber);
     std::size_t column = 0;
     for (int field = 0; field < static_cast<int>(FieldTable.size()); ++field) {
         FieldRecord& record = FieldTable[field];
@@ -38,15 +31,16 @@ void PromptChanges(OutputHost& host, const std::string& catalogNumber, Answers& 
         // The exsiccata identifier follows its abbreviation; it is never asked about.
         if (field == Field::ExsiccataeID || k >= oldRow.size()) continue;
         const std::string& oldValue = oldRow[k];
-        if (oldValue == record.Value) continue;
-        const auto key = std::make_tuple(field, oldValue, record.Value);
+        const std::string newValue = CsvValue(record.Value);  // as the row will hold it
+        if (oldValue == newValue) continue;
+        const auto key = std::make_tuple(field, oldValue, newValue);
         auto known = answers.find(key);
         bool keepNew;
         if (known != answers.end()) {
             keepNew = known->second;
         } else {
             keepNew = ui().askYesNo("Change in CSV File -- " + record.FieldName + ":\r\n Change \"" + OrBlank(oldValue) +
-                                    "\" to \"" + OrBlank(record.Value) + "\"?");
+                                    "\" to \"" + OrBlank(newValue) + "\"?");
             answers[key] = keepNew;
         }
         if (!keepNew) {
@@ -74,10 +68,10 @@ std::string BuildCsvRow(const OutputHost& host) {
     for (const FieldRecord& record : FieldTable) {
         if (!record.Selected) continue;
         if (!row.empty()) row += ",";
-        row += "\"" + record.Value + "\"";
+        row += "\"" + CsvValue(record.Value) + "\"";
     }
     if (host.includeSciname())
-        row += ",\"" + host.extractSciName(FieldTable[Field::ScientificName].Value) + "\"";
+        row += ",\"" + CsvValue(host.extractSciName(FieldTable[Field::ScientificName].Value)) + "\"";
     return row;
 }
 
@@ -94,20 +88,32 @@ void WriteCsvRecord(OutputHost& host) {
         if (!before.exists) {
             content = header + "\r\n";
         } else {
-            AnsiString rest = ToAnsi(ReadTextFile(ToUnicode(path)));
-            if (rest.empty() || HoldsZeroByte(path)) {
+            std::string bytes;
+            // A zero byte marks no text file of ours (a UTF-16 export, say): it is left alone.
+            if (!ReadTextFileBytes(path, bytes) || bytes.empty() || bytes.find('\0') != std::string::npos) {
                 ui().showMessage("Error reading " + path);
                 return;
             }
-            while (rest.size() > 5) {
-                AnsiString line = NextToken(rest, "\r\n", true);
-                if (!catalogNumber.empty() && CsvLineKey(line) == catalogNumber) {
-                    PromptChanges(host, catalogNumber, answers);
+            // Lines that stay are copied byte for byte with their own line ends.
+            content.reserve(bytes.size() + 1024);
+            std::string_view firstLine;
+            bool first = true;
+            std::size_t pos = 0;
+            CsvLine line;
+            while (NextCsvLine(bytes, pos, line)) {
+                const std::string_view trimmed = TrimBlanks(line.text);
+                // Only a blank rest after the last line end goes.
+                if (line.ending.empty() && trimmed.empty()) break;
+                if (!catalogNumber.empty() && CsvLineKey(trimmed) == catalogNumber) {
+                    PromptChanges(host, bytes, catalogNumber, answers);
                     continue;
                 }
-                content += line + "\r\n";
+                if (first) firstLine = trimmed;
+                first = false;
+                content.append(line.text);
+                content.append(line.ending.empty() ? std::string_view("\r\n") : line.ending);
             }
-            if (content.substr(0, content.find("\r\n")) != header) {
+            if (firstLine != header) {
                 ui().showMessage(
                     "The current .CSV file does not contain the same field names\r\nas currently configured. "
                     ".CSV Data will not be written.\r\nBut image has been renamed and moved to the destination folder.");
@@ -122,7 +128,7 @@ void WriteCsvRecord(OutputHost& host) {
             continue;
         }
         // The safe whole-file replace; it reports its own failures.
-        WTTF(UTF8String(content), path, true);
+        WTTF(UTF8String(std::move(content)), path, true);
         return;
     }
     ui().showMessage("The .CSV file " + path + " keeps changing.  .CSV Data will not be written.");

@@ -1,7 +1,12 @@
 #include "XmlScan.h"
+
+#include <algorithm>
+
 #include "XmlText.h"
 
 namespace {
+
+constexpr std::string_view XmlNamespaceUri = "http://www.w3.org/XML/1998/namespace";
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -102,7 +107,7 @@ public:
             textStart = pos;
         }
         if (!flushText(doc, open, textStart, pos)) return doc;
-        doc.wellFormed = open.empty() && roots == 1;
+        doc.wellFormed = open.empty() && roots == 1 && resolveNamespaces(doc);
         return doc;
     }
 
@@ -159,6 +164,62 @@ private:
         }
     }
 
+    // Splits "prefix:local"; false for a name with an empty part or more than one colon.
+    static bool SplitName(std::string_view name, std::string_view& prefix, std::string_view& local) {
+        const std::size_t colon = name.find(':');
+        if (colon == std::string_view::npos) {
+            prefix = {};
+            local = name;
+            return true;
+        }
+        prefix = name.substr(0, colon);
+        local = name.substr(colon + 1);
+        return !prefix.empty() && !local.empty() && local.find(':') == std::string_view::npos;
+    }
+
+    // Elements come parents first, so each one's declarations are known before its children look.
+    bool resolveNamespaces(XmlDocument& doc) const {
+        for (std::size_t i = 0; i < doc.elements.size(); ++i) {
+            XmlElement& e = doc.elements[i];
+            for (XmlAttribute& a : e.attributes) {
+                if (a.name != "xmlns" && a.name.rfind("xmlns:", 0) != 0) continue;
+                const std::string prefix = a.name == "xmlns" ? std::string() : a.name.substr(6);
+                const std::string uri = DecodeXmlText(text_.substr(a.valueBegin, a.valueEnd - a.valueBegin));
+                if (a.name != "xmlns") {
+                    std::string_view p, l;
+                    if (!SplitName(a.name, p, l) || prefix == "xmlns" || uri.empty() ||
+                        (prefix == "xml") != (uri == XmlNamespaceUri))
+                        return false;
+                }
+                a.uri = std::string(XmlnsNamespaceUri);
+                a.local = prefix;
+                e.declarations.emplace_back(prefix, uri);
+            }
+            const int index = static_cast<int>(i);
+            std::string_view prefix, local;
+            if (!SplitName(e.name, prefix, local) || prefix == "xmlns") return false;
+            const std::optional<std::string> uri = doc.namespaceOf(index, prefix);
+            if (!uri) return false;
+            e.uri = *uri;
+            e.local = std::string(local);
+            for (XmlAttribute& a : e.attributes) {
+                if (a.uri == XmlnsNamespaceUri) continue;
+                if (!SplitName(a.name, prefix, local) || prefix == "xmlns") return false;
+                const std::optional<std::string> attributeUri =
+                    prefix.empty() ? std::optional<std::string>("") : doc.namespaceOf(index, prefix);
+                if (!attributeUri) return false;
+                a.uri = *attributeUri;
+                a.local = std::string(local);
+            }
+            // One property under two prefixes of the same namespace is still one property twice.
+            for (std::size_t x = 0; x < e.attributes.size(); ++x)
+                for (std::size_t y = x + 1; y < e.attributes.size(); ++y)
+                    if (e.attributes[x].uri == e.attributes[y].uri && e.attributes[x].local == e.attributes[y].local)
+                        return false;
+        }
+        return true;
+    }
+
     std::string_view text_;
 };
 
@@ -176,4 +237,48 @@ bool XmlDocument::within(int index, int ancestor) const {
     return false;
 }
 
+const XmlAttribute* XmlElement::attribute(std::string_view namespaceUri, std::string_view localName) const {
+    for (const XmlAttribute& a : attributes)
+        if (a.uri == namespaceUri && a.local == localName) return &a;
+    return nullptr;
+}
+
+std::optional<std::string> XmlDocument::namespaceOf(int element, std::string_view prefix) const {
+    if (prefix == "xml") return std::string(XmlNamespaceUri);
+    for (int i = element; i >= 0; i = elements[i].parent)
+        for (const auto& [declared, uri] : elements[i].declarations)
+            if (declared == prefix) return uri;
+    if (prefix.empty()) return std::string();  // no default namespace: no namespace
+    return std::nullopt;
+}
+
+std::optional<std::string> XmlDocument::prefixOf(int element, std::string_view namespaceUri) const {
+    std::vector<std::string_view> shadowed;
+    for (int i = element; i >= 0; i = elements[i].parent)
+        for (const auto& [declared, uri] : elements[i].declarations) {
+            if (declared.empty() || std::find(shadowed.begin(), shadowed.end(), declared) != shadowed.end()) continue;
+            if (uri == namespaceUri) return declared;
+            shadowed.push_back(declared);
+        }
+    return std::nullopt;
+}
+
 XmlDocument ScanXml(std::string_view text) { return Scanner(text).run(); }
+
+namespace {
+std::string_view LocalPart(std::string_view qualifiedName) {
+    const std::size_t colon = qualifiedName.find(':');
+    return colon == std::string_view::npos ? qualifiedName : qualifiedName.substr(colon + 1);
+}
+}  // namespace
+
+bool NameIs(const XmlElement& element, std::string_view namespaceUri, std::string_view qualifiedName) {
+    if (namespaceUri.empty()) return element.name == qualifiedName;
+    return element.is(namespaceUri, LocalPart(qualifiedName));
+}
+
+const XmlAttribute* AttributeNamed(const XmlElement& element, std::string_view namespaceUri,
+                                   std::string_view qualifiedName) {
+    if (namespaceUri.empty()) return element.attribute(qualifiedName);
+    return element.attribute(namespaceUri, LocalPart(qualifiedName));
+}

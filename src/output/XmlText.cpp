@@ -112,15 +112,23 @@ std::string EscapeXmlValue(std::string_view value, char quote) {
     out.reserve(clean.size() + 16);
     for (char c : clean) {
         const auto b = static_cast<std::uint8_t>(c);
-        if (b < 0x20 && c != '\t') continue;
+        switch (c) {
+            // Attribute normalisation would turn these into blanks; as references they stay.
+            case '\t': out += "&#9;"; continue;
+            case '\n': out += "&#10;"; continue;
+            case '\r': out += "&#13;"; continue;
+            default: break;
+        }
+        if (b < 0x20 || b == 0x7F) continue;
         switch (c) {
             case '&': out += "&#038;"; break;
             case '<': out += "&lt;"; break;
             case '>': out += "&gt;"; break;
-            case '"': out += '\''; break;
+            // A double quote becomes an apostrophe, which inside single quotes is a reference.
+            case '"':
             case '\'':
                 if (quote == '\'') out += "&apos;";
-                else out += c;
+                else out += '\'';
                 break;
             default: out += c;
         }

@@ -5,9 +5,9 @@
 #include <string_view>
 
 // A value ready to stand between quotes (quote '"' or '\'') or as element text (quote 0):
-// invalid UTF-8 becomes U+FFFD, control characters other than TAB are dropped, every "&"
-// becomes "&#038;", "<" and ">" become entities, a double quote becomes an apostrophe, and
-// inside single quotes an apostrophe becomes "&apos;".
+// invalid UTF-8 becomes U+FFFD, TAB, LF and CR become character references, DEL and the other
+// control characters are dropped, every "&" becomes "&#038;", "<" and ">" become entities, a
+// double quote becomes an apostrophe, and inside single quotes an apostrophe becomes "&apos;".
 std::string EscapeXmlValue(std::string_view value, char quote = '"');
 
 // Attribute value or element text back to plain UTF-8: &amp; (in any letter case), &lt;,

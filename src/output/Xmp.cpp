@@ -1,48 +1,43 @@
 #include "Xmp.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "CompanionOwnership.h"
 #include "FileStamp.h"
+#include "FileSystem.h"
 #include "Globals.h"
 #include "JpegSegments.h"
 #include "Misc.h"
+#include "OwnWrites.h"
 #include "Paths.h"
 #include "Ui.h"
 #include "XmpUpdate.h"
 
 namespace {
 
-bool EqualsIgnoringAsciiCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
+// A name without its three-character extension.
+std::string WithoutExtension(const std::string& name) { return name.substr(0, name.size() - 4); }
 
-// Regular, visible files of the folder whose name equals `name` without regard to ASCII case.
-std::vector<std::string> FilesNamedIgnoringCase(const std::string& path) {
-    std::vector<std::string> found;
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return found;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string entryName = entry->d_name;
-        if (entryName.empty() || entryName[0] == '.' || !EqualsIgnoringAsciiCase(entryName, name)) continue;
-        const std::string full = JoinPath(folder, entryName);
-        struct stat info {};
-        if (::lstat(full.c_str(), &info) == 0 && S_ISREG(info.st_mode)) found.push_back(full);
+// The photo's own sidecars: files named like it with ".xmp" in any letter case that belong to it
+// and to no other photo of the folder (IsOwnCompanion). The exact name comes first.
+std::vector<std::string> OwnSidecars(const std::string& photoPath) {
+    const std::string folder = FolderOfPath(photoPath);
+    const std::string photoBase = WithoutExtension(NameOfPath(photoPath));
+    std::vector<std::string> photoBases;
+    for (const std::string& name : ListFolderFiles(folder, "*.jpg")) photoBases.push_back(WithoutExtension(name));
+    const std::string exactName = NameOfPath(SidecarPathFor(photoPath));
+    std::vector<std::string> own;
+    for (const std::string& name : ListFolderFiles(folder, "*.xmp")) {
+        if (!SameNameNoCase(name, exactName) || !IsOwnCompanion(photoBase, WithoutExtension(name), photoBases)) continue;
+        const std::string path = JoinPath(folder, name);
+        if (name == exactName) own.insert(own.begin(), path);
+        else own.push_back(path);
     }
-    ::closedir(dir);
-    return found;
+    return own;
 }
 
 void ReportNotes(const std::vector<std::string>& notes) {
@@ -59,30 +54,32 @@ void ReportFailure(const XmpEditResult& result, const std::string& path) {
     }
 }
 
-// Gives a file we just wrote the times it had before (or its photo's). Photo tools sort by them,
-// and the move that follows at once counts a file changed within the last second as one that
-// is still being written. The new content is in place either way: a failure is only logged.
-void KeepTimes(const std::string& path, const FileTimes& times) {
-    if (times.known && !SetTimes(path, times))
-        WriteLog(" -- cannot keep the times of " + path + ": " + SystemErrorText(errno));
+// An edit that left properties out is written for the rest, but never counted as complete.
+bool ReportIncomplete(const XmpEditResult& result, const std::string& path) {
+    ReportNotes(result.notes);
+    if (result.notes.empty()) return true;
+    WriteLog(" -- XMP written to " + path + " without " + std::to_string(result.notes.size()) + " value(s)");
+    return false;
 }
 
-// Replaces the file only when nobody changed it since we read it; it keeps the times it had.
-bool ReplaceIfUnchanged(const std::string& path, const std::string& bytes, const FileStamp& stamp,
-                        const FileTimes& times) {
+// Replaces the file only when nobody changed it since we read it. A changed file gets a new
+// modification time, as backup tools that compare size and time need; an unchanged one is left.
+bool ReplaceIfUnchanged(const std::string& path, const std::string& bytes, const std::string& oldBytes,
+                        const FileStamp& stamp) {
+    if (bytes == oldBytes) return true;
     if (!(StampOf(path) == stamp)) {
         WriteLog(" -- " + path + " changed while its XMP was prepared; left as it is");
         return false;
     }
     // The safe whole-file replace: a failure leaves the old file as it was and is shown.
     if (!WSTF(bytes, path, true)) return false;
-    KeepTimes(path, times);
+    // The move right after this must not take our fresh modification time for a camera still writing.
+    RememberOwnWrite(path, bytes.size());
     return true;
 }
 
 bool UpdateSidecar(const std::string& sidecarPath) {
     std::string text;
-    const FileTimes times = TimesOf(sidecarPath);  // before the read changes the access time
     const FileStamp stamp = StampOf(sidecarPath);
     if (!ReadFileToString(sidecarPath, text)) return false;
     const XmpEditResult result = UpdateXmpText(text, UpdateProperties());
@@ -90,22 +87,21 @@ bool UpdateSidecar(const std::string& sidecarPath) {
         ReportFailure(result, sidecarPath);
         return false;
     }
-    ReportNotes(result.notes);
-    return ReplaceIfUnchanged(sidecarPath, result.bytes, stamp, times);
+    const bool complete = ReportIncomplete(result, sidecarPath);
+    return ReplaceIfUnchanged(sidecarPath, result.bytes, text, stamp) && complete;
 }
 
-// A new sidecar takes its photo's times, so that the two sort and move together.
-bool WriteNewSidecar(const OutputHost& host, const std::string& sidecarPath, const FileTimes& photoTimes) {
+bool WriteNewSidecar(const OutputHost& host, const std::string& sidecarPath) {
     const std::string text = BuildNewSidecarText(NewPacketProperties(host));
     MarkLocation("Fill-3");
     WriteLog("Writing " + sidecarPath);
     if (!WTTF(UTF8String(text), sidecarPath, true)) return false;
-    KeepTimes(sidecarPath, photoTimes);
+    RememberOwnWrite(sidecarPath, text.size());
     return true;
 }
 
 bool InsertNewXmpSection(const OutputHost& host, const std::string& bytes, const std::string& path,
-                         const FileStamp& stamp, const FileTimes& times) {
+                         const FileStamp& stamp) {
     const std::string payload = BuildNewXmpPayload(NewPacketProperties(host));
     MarkLocation("Fill-3");
     const XmpEditResult result = InsertJpegXmp(bytes, payload);
@@ -114,14 +110,13 @@ bool InsertNewXmpSection(const OutputHost& host, const std::string& bytes, const
         return false;
     }
     MarkLocation("CN3");
-    const bool written = ReplaceIfUnchanged(path, result.bytes, stamp, times);
+    const bool written = ReplaceIfUnchanged(path, result.bytes, bytes, stamp);
     MarkLocation("CN4");
     if (written) WriteLog(" -- Created new XMP section");
     return written;
 }
 
-bool UpdateXmpSection(const std::string& bytes, const std::string& path, const FileStamp& stamp,
-                      const FileTimes& times) {
+bool UpdateXmpSection(const std::string& bytes, const std::string& path, const FileStamp& stamp) {
     MarkLocation("UDXMP1");
     MarkLocation("GetXMP");
     const XmpEditResult result = UpdateJpegXmp(bytes, UpdateProperties());
@@ -130,8 +125,8 @@ bool UpdateXmpSection(const std::string& bytes, const std::string& path, const F
         ReportFailure(result, path);
         return false;
     }
-    ReportNotes(result.notes);
-    return ReplaceIfUnchanged(path, result.bytes, stamp, times);
+    const bool complete = ReportIncomplete(result, path);
+    return ReplaceIfUnchanged(path, result.bytes, bytes, stamp) && complete;
 }
 
 }  // namespace
@@ -189,7 +184,6 @@ bool WriteXmp(const OutputHost& host, const std::string& photoPath) {
 
     MarkLocation("XMP1");
     std::string bytes;
-    const FileTimes photoTimes = TimesOf(photoPath);  // before the read changes the access time
     const FileStamp stamp = StampOf(photoPath);
     if (!ReadFileToString(photoPath, bytes)) return false;
     MarkLocation("XMP1.1");
@@ -200,10 +194,9 @@ bool WriteXmp(const OutputHost& host, const std::string& photoPath) {
     }
 
     bool ok = true;
-    const std::string sidecarPath = SidecarPathFor(photoPath);
-    const std::vector<std::string> sidecars = FilesNamedIgnoringCase(sidecarPath);
+    const std::vector<std::string> sidecars = OwnSidecars(photoPath);
     if (host.createSidecar()) {
-        ok = sidecars.empty() ? WriteNewSidecar(host, sidecarPath, photoTimes) : UpdateSidecar(sidecars.front());
+        ok = sidecars.empty() ? WriteNewSidecar(host, SidecarPathFor(photoPath)) : UpdateSidecar(sidecars.front());
         MarkLocation("XMP1.2");
     } else {
         // Only this photo's own sidecar: other *.xmp files may hold a raw developer's edits.
@@ -212,11 +205,11 @@ bool WriteXmp(const OutputHost& host, const std::string& photoPath) {
 
     if (FindXmpSegment(bytes, *segments)) {
         WriteLog(" -- Already has XMP Metadata. Updating.");
-        ok = UpdateXmpSection(bytes, photoPath, stamp, photoTimes) && ok;
+        ok = UpdateXmpSection(bytes, photoPath, stamp) && ok;
         MarkLocation("XMP1.2.2");
     } else {
         WriteLog(" -- Adding XMP data");
-        ok = InsertNewXmpSection(host, bytes, photoPath, stamp, photoTimes) && ok;
+        ok = InsertNewXmpSection(host, bytes, photoPath, stamp) && ok;
         MarkLocation("XMP1.2.1");
     }
     return ok;

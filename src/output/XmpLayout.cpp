@@ -55,11 +55,18 @@ std::string_view SidecarTrailer() { return "</rdf:RDF>\r\n</x:xmpmeta>\r\n<?xpac
 
 std::string EmptyDescriptionBlock() { return App1DescriptionStartLine() + std::string(DescriptionEndLine); }
 
+std::string_view NamespaceUriOf(std::string_view prefix) {
+    if (prefix == "dwc") return DwcNamespaceUri;
+    if (prefix == "Verdalis") return VerdalisNamespaceUri;
+    return {};
+}
+
 std::string NamespaceDeclaration(std::string_view prefix) {
-    std::string_view uri;
-    if (prefix == "dwc") uri = DwcNamespaceUri;
-    else if (prefix == "Verdalis") uri = VerdalisNamespaceUri;
-    else return {};
+    const std::string_view uri = NamespaceUriOf(prefix);
+    return uri.empty() ? std::string() : NamespaceDeclaration(prefix, uri);
+}
+
+std::string NamespaceDeclaration(std::string_view prefix, std::string_view uri) {
     return " xmlns:" + std::string(prefix) + "=\"" + std::string(uri) + "\" ";
 }
 

@@ -24,8 +24,12 @@ std::string BuildSidecarHeader();
 std::string_view SidecarTrailer();
 // The APP1 Description start line followed at once by its end line.
 std::string EmptyDescriptionBlock();
+// The namespace of the prefixes of our terms ("dwc", "Verdalis"); empty for any other prefix.
+std::string_view NamespaceUriOf(std::string_view prefix);
 // " xmlns:<prefix>=\"<address>\" " for the two prefixes of our terms; empty for any other.
 std::string NamespaceDeclaration(std::string_view prefix);
+// The same declaration for any prefix and address.
+std::string NamespaceDeclaration(std::string_view prefix, std::string_view uri);
 
 // One element per group, in the order of the group's first property with a value; each
 // element carries the attributes of its group's properties in their order. Properties whose

@@ -20,15 +20,10 @@ std::string_view Prefix(std::string_view name) {
     return colon == std::string_view::npos ? std::string_view{} : name.substr(0, colon);
 }
 
+std::string_view Local(std::string_view name) { return name.substr(name.find(':') + 1); }
+
 bool IsBlank(std::string_view s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
-}
-
-bool PrefixInScope(const XmlDocument& doc, int element, std::string_view prefix) {
-    const std::string declaration = "xmlns:" + std::string(prefix);
-    for (int i = element; i >= 0; i = doc.elements[i].parent)
-        if (doc.elements[i].attribute(declaration)) return true;
-    return false;
 }
 
 std::string AttributeValue(std::string_view text, const XmlAttribute* a) {
@@ -52,6 +47,7 @@ XmpEditResult Failure(std::string why) {
 }
 
 // Where the properties go in one scanned text; false (with the reason) when it cannot be edited.
+// Our elements and attributes are found by namespace, whatever prefix the text gives it.
 class PacketEditor {
 public:
     PacketEditor(std::string_view text, const XmlDocument& doc) : text_(text), doc_(doc) {}
@@ -63,19 +59,19 @@ public:
 
     bool locate() {
         for (std::size_t i = 0; i < doc_.elements.size(); ++i)
-            if (doc_.elements[i].name == "rdf:RDF") {
+            if (doc_.elements[i].is(RdfNamespaceUri, "RDF")) {
                 rdf = static_cast<int>(i);
                 break;
             }
         if (rdf < 0) return false;
         for (std::size_t i = 0; i < doc_.elements.size(); ++i)
-            if (doc_.elements[i].parent == rdf && doc_.elements[i].name == "rdf:Description")
+            if (doc_.elements[i].parent == rdf && doc_.elements[i].is(RdfNamespaceUri, "Description"))
                 descriptions.push_back(static_cast<int>(i));
         for (int d : descriptions) {
             const XmlElement& e = doc_.elements[d];
             if (e.selfClosing) continue;
             if (target < 0) target = d;
-            if (e.attribute("xmlns:dwc") || e.attribute("xmlns:Verdalis")) {
+            if (DeclaresOurNamespace(e)) {
                 target = d;
                 break;
             }
@@ -107,34 +103,40 @@ public:
         }
         std::string newElements;
         for (std::size_t g = 0; g < groups.size(); ++g) addToGroup(groups[g], pending[g], edits, newElements, notes);
-        if (!newElements.empty()) {
-            if (target < 0) {
-                needsDescription = true;
-                return {};
-            }
-            edits.push_back({doc_.elements[target].contentEnd, 0, newElements, order_++});
-        }
-        for (auto& [description, prefixes] : declarations_) {
-            std::string insert;
-            for (const std::string& prefix : prefixes) insert += NamespaceDeclaration(prefix);
-            edits.push_back({doc_.elements[description].tagClose, 0, insert, order_++});
-        }
+        if (needsDescription) return {};
+        if (!newElements.empty()) edits.push_back({doc_.elements[target].contentEnd, 0, newElements, order_++});
+        for (const Declaration& d : declarations_)
+            edits.push_back({doc_.elements[d.element].tagClose, 0, NamespaceDeclaration(d.prefix, d.uri), order_++});
         return edits;
     }
 
 private:
+    struct Declaration {
+        int element;
+        std::string prefix;
+        std::string uri;
+    };
+
+    static bool DeclaresOurNamespace(const XmlElement& e) {
+        for (const auto& [prefix, uri] : e.declarations)
+            if (uri == DwcNamespaceUri || uri == VerdalisNamespaceUri) return true;
+        return false;
+    }
+
     // True when the term was found (replaced, or left alone with a note).
     bool replaceExisting(const XmpProperty& p, std::vector<Edit>& edits, std::vector<std::string>& notes) {
+        const std::string_view uri = NamespaceUriOf(Prefix(p.term));
         for (std::size_t i = 0; i < doc_.elements.size(); ++i) {
             const int index = static_cast<int>(i);
             const XmlElement& e = doc_.elements[i];
             if (descriptionOf(index) < 0) continue;
-            if (const XmlAttribute* a = e.attribute(p.term)) {
+            if (const XmlAttribute* a = AttributeNamed(e, uri, p.term)) {
                 edits.push_back({a->valueBegin, a->valueEnd - a->valueBegin, EscapeXmlValue(p.value, a->quote), order_++});
                 return true;
             }
-            if (e.name == p.term) {
-                if (e.selfClosing || e.hasChildMarkup || e.attribute("rdf:resource") || e.attribute("rdf:parseType")) {
+            if (NameIs(e, uri, p.term)) {
+                if (e.selfClosing || e.hasChildMarkup || e.attribute(RdfNamespaceUri, "resource") ||
+                    e.attribute(RdfNamespaceUri, "parseType")) {
                     notes.push_back(p.term + " is not plain text in the existing XMP; left as it was");
                 } else {
                     edits.push_back({e.contentBegin, e.contentEnd - e.contentBegin, EscapeXmlValue(p.value, 0), order_++});
@@ -145,33 +147,63 @@ private:
         return false;
     }
 
+    // The one rdf:Description that an element holds as its value, with nothing else beside it
+    // but blanks: <dwc:Occurrence><rdf:Description .../></dwc:Occurrence>. -1 when there is none.
+    int innerDescription(int element) const {
+        const XmlElement& e = doc_.elements[element];
+        int inner = -1;
+        for (std::size_t i = element + 1; i < doc_.elements.size() && doc_.within(static_cast<int>(i), element); ++i) {
+            if (doc_.elements[i].parent != element) continue;
+            if (inner >= 0 || !doc_.elements[i].is(RdfNamespaceUri, "Description")) return -1;
+            inner = static_cast<int>(i);
+        }
+        if (inner < 0) return -1;
+        const XmlElement& d = doc_.elements[inner];
+        const std::size_t after = d.selfClosing ? d.contentEnd : text_.find('>', d.contentEnd) + 1;
+        if (!IsBlank(text_.substr(e.contentBegin, d.tagBegin - e.contentBegin)) ||
+            !IsBlank(text_.substr(after, e.contentEnd - after)))
+            return -1;
+        return inner;
+    }
+
     void addToGroup(const std::string& group, const std::vector<const XmpProperty*>& properties,
                     std::vector<Edit>& edits, std::string& newElements, std::vector<std::string>& notes) {
+        const std::string_view groupUri = NamespaceUriOf(Prefix(group));
         int element = -1;
         for (std::size_t i = 0; i < doc_.elements.size() && element < 0; ++i) {
             const XmlElement& e = doc_.elements[i];
-            if (e.name == group && std::find(descriptions.begin(), descriptions.end(), e.parent) != descriptions.end())
+            if (NameIs(e, groupUri, group) && std::find(descriptions.begin(), descriptions.end(), e.parent) != descriptions.end())
                 element = static_cast<int>(i);
         }
         if (element < 0) {
-            std::string line = "<" + group;
-            for (const XmpProperty* p : properties) line += " " + p->term + "=\"" + EscapeXmlValue(p->value) + "\"";
+            if (target < 0) {
+                needsDescription = true;  // a Description of ours comes first
+                return;
+            }
+            std::string line = "<" + nameAt(target, group);
+            for (const XmpProperty* p : properties)
+                line += " " + nameAt(target, p->term) + "=\"" + EscapeXmlValue(p->value) + "\"";
             newElements += line + "/>\r\n";
-            declare(target, target, group);
-            for (const XmpProperty* p : properties) declare(target, target, p->term);
             return;
         }
-        const XmlElement& e = doc_.elements[element];
-        const std::string parseType = AttributeValue(text_, e.attribute("rdf:parseType"));
+        // The properties go onto the group's own element, or onto the Description it holds.
+        int holder = element;
+        if (const int inner = innerDescription(element); inner >= 0) holder = inner;
+        const XmlElement& e = doc_.elements[holder];
+        const std::string parseType = AttributeValue(text_, e.attribute(RdfNamespaceUri, "parseType"));
         const std::string_view content = text_.substr(e.contentBegin, e.contentEnd - e.contentBegin);
+        const bool describes = holder != element;
         std::string insert;
         std::size_t at;
-        if (!e.selfClosing && parseType == "Resource") {
-            for (const XmpProperty* p : properties)
-                insert += "<" + p->term + ">" + EscapeXmlValue(p->value, 0) + "</" + p->term + ">\r\n";
+        if (!e.selfClosing && (parseType == "Resource" || (describes && e.hasChildMarkup))) {
+            for (const XmpProperty* p : properties) {
+                const std::string name = nameAt(holder, p->term);
+                insert += "<" + name + ">" + EscapeXmlValue(p->value, 0) + "</" + name + ">\r\n";
+            }
             at = e.contentEnd;
-        } else if (parseType.empty() && !e.attribute("rdf:resource") && (e.selfClosing || IsBlank(content))) {
-            for (const XmpProperty* p : properties) insert += " " + p->term + "=\"" + EscapeXmlValue(p->value) + "\"";
+        } else if (parseType.empty() && !e.attribute(RdfNamespaceUri, "resource") && (e.selfClosing || IsBlank(content))) {
+            for (const XmpProperty* p : properties)
+                insert += " " + nameAt(holder, p->term) + "=\"" + EscapeXmlValue(p->value) + "\"";
             at = e.tagClose;
         } else {
             for (const XmpProperty* p : properties)
@@ -179,26 +211,53 @@ private:
             return;
         }
         edits.push_back({at, 0, insert, order_++});
-        for (const XmpProperty* p : properties) declare(element, descriptionOf(element), p->term);
     }
 
-    // The Description that holds `element` declares the prefix of `name` unless it is in scope.
-    void declare(int element, int description, std::string_view name) {
-        const std::string prefix(Prefix(name));
-        if (prefix.empty() || NamespaceDeclaration(prefix).empty() || PrefixInScope(doc_, element, prefix)) return;
-        for (auto& [d, prefixes] : declarations_) {
-            if (d != description) continue;
-            if (std::find(prefixes.begin(), prefixes.end(), prefix) == prefixes.end()) prefixes.push_back(prefix);
-            return;
-        }
-        declarations_.push_back({description, {prefix}});
+    // How `name` ("dwc:country") is spelt at the element: with a prefix the element already has
+    // for its namespace, else with one declared on the element: the name's own prefix when it is
+    // free there, otherwise a fresh one, so that no prefix ever stands for two namespaces at once.
+    std::string nameAt(int element, std::string_view name) {
+        const std::string_view uri = NamespaceUriOf(Prefix(name));
+        if (uri.empty()) return std::string(name);
+        const std::string local(Local(name));
+        if (const auto prefix = doc_.prefixOf(element, uri)) return *prefix + ":" + local;
+        for (const Declaration& d : declarations_)
+            if (d.element == element && d.uri == uri) return d.prefix + ":" + local;
+        const std::string wanted(Prefix(name));
+        std::string prefix = wanted;
+        for (int n = 1; !prefixFree(element, prefix, uri); ++n) prefix = wanted + std::to_string(n);
+        declarations_.push_back({element, prefix, std::string(uri)});
+        return prefix + ":" + local;
+    }
+
+    // Free: not in scope at the element, and standing for no other namespace anywhere in the
+    // text, so that readers which keep one namespace per prefix are not confused either.
+    bool prefixFree(int element, const std::string& prefix, std::string_view uri) const {
+        if (doc_.namespaceOf(element, prefix)) return false;
+        for (const XmlElement& e : doc_.elements)
+            for (const auto& [declared, declaredUri] : e.declarations)
+                if (declared == prefix && declaredUri != uri) return false;
+        for (const Declaration& d : declarations_)
+            if (d.prefix == prefix && d.uri != uri) return false;
+        return true;
     }
 
     std::string_view text_;
     const XmlDocument& doc_;
     int order_ = 0;
-    std::vector<std::pair<int, std::vector<std::string>>> declarations_;
+    std::vector<Declaration> declarations_;
 };
+
+// Our empty Description; without its declarations when the text gives one of their prefixes
+// another namespace: the properties added to it then declare prefixes of their own.
+std::string EmptyDescriptionFor(const XmlDocument& doc) {
+    for (const XmlElement& e : doc.elements)
+        for (const auto& [prefix, uri] : e.declarations) {
+            const std::string_view ours = prefix == "dc" ? std::string_view("image/jpeg") : NamespaceUriOf(prefix);
+            if (!ours.empty() && uri != ours) return "<rdf:Description rdf:about = \"\">\r\n</rdf:Description>\r\n";
+        }
+    return EmptyDescriptionBlock();
+}
 
 // Trailing padding: the white space right before "<?xpacket end" after the root element.
 void AdjustPadding(std::string& text, std::size_t oldSize) {
@@ -238,7 +297,7 @@ XmpEditResult UpdateXmpText(std::string_view original, const std::vector<XmpProp
             // No Description to add to: give the packet an empty one of ours, then start over.
             const XmlElement& rdf = doc.elements[editor.rdf];
             if (rdf.selfClosing || attempt > 0) return Failure(std::string(NotStandardXmp));
-            text.insert(rdf.contentEnd, EmptyDescriptionBlock());
+            text.insert(rdf.contentEnd, EmptyDescriptionFor(doc));
             continue;
         }
         if (!ApplyEdits(text, edits) || !ScanXml(text).wellFormed) return Failure(std::string(NotStandardXmp));

@@ -10,17 +10,19 @@ struct XmpEditResult {
     bool ok = false;
     std::string bytes;               // the new text or file (empty when !ok)
     std::string failure;             // why nothing was changed
-    std::vector<std::string> notes;  // properties left alone, for the log
+    std::vector<std::string> notes;  // properties that could not be written, for the log
 };
 
 // The failure text for a packet this program cannot edit safely.
 inline constexpr std::string_view NotStandardXmp = "Existing XMP not standard format.  Unable to add to.";
 
 // Sets the properties with a value in an existing packet or sidecar text. A term matches only
-// as a whole property name (attribute in either quote style, or element with plain text) inside
-// a top-level rdf:Description; missing terms join their group's element (one element per group)
-// or a new element of that group; a Description gets the declarations of the prefixes added to
-// it. Everything else in the text stays byte for byte. Text that is not well-formed is refused.
+// as a whole property name, by its namespace whatever the prefix (attribute in either quote
+// style, or element with plain text) inside a top-level rdf:Description; missing terms join
+// their group's element, or the rdf:Description that element holds (one element per group), or
+// a new element of that group; an element that takes a name whose namespace has no prefix in
+// scope gets a declaration, with a fresh prefix where the text uses ours for another namespace.
+// Everything else in the text stays byte for byte. Text that is not well-formed is refused.
 XmpEditResult UpdateXmpText(std::string_view text, const std::vector<XmpProperty>& properties);
 
 // The JPEG with its XMP segment's packet updated: the packet's trailing padding absorbs a change

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "CompanionOwnership.h"
 #include "FileNames.h"
 #include "FileSystem.h"
 #include "Globals.h"
@@ -16,15 +17,24 @@ void AddRenameRecord(std::vector<RenameRecord>& list, RenameRecord record) {
 }
 
 void MoveCompanionFiles(WatchHost& host) {
-    for (const AnsiString& name : ListFolderFiles(host.watchedFolder())) {
+    const std::vector<AnsiString> names = ListFolderFiles(host.watchedFolder());
+    // The photos a companion could belong to: those renamed already and those still waiting.
+    std::vector<std::string> photoBases;
+    for (const RenameRecord& r : RenameList) photoBases.push_back(r.BaseName);
+    for (const AnsiString& name : names) {
+        AnsiString extension;
+        if (IsJpegName(name)) photoBases.push_back(SplitFileName(name, extension));
+    }
+    for (const AnsiString& name : names) {
         if (name.find("tmp") != AnsiString::npos) continue;  // the camera is still writing
         if (IsJpegName(name)) continue;                       // photos are moved by renaming
         AnsiString extension;
         const AnsiString base = SplitFileName(name, extension);
         // No base name matches no photo; no log line here, this runs after every pass.
         if (base.empty()) continue;
-        const auto record = std::find_if(RenameList.begin(), RenameList.end(),
-                                         [&](const RenameRecord& r) { return RenameRecordMatchesBase(r, base); });
+        const auto record = std::find_if(RenameList.begin(), RenameList.end(), [&](const RenameRecord& r) {
+            return IsOwnCompanion(r.BaseName, base, photoBases);
+        });
         if (record == RenameList.end()) continue;
 
         const AnsiString newName = record->CatalogNumber + record->Suffix + extension;

@@ -8,7 +8,9 @@
 // send a raw file to an older specimen); the list is then sorted greatest suffix first.
 void AddRenameRecord(std::vector<RenameRecord>& list, RenameRecord record);
 
-// Moves every file of the watched folder whose base name is that of a photo in RenameList to the
-// record's catalog number + suffix + the file's whole extension. Photos, names holding "tmp",
-// hidden files and names without a base name stay where they are.
+// Moves every file of the watched folder that is the own companion (IsOwnCompanion) of a photo in
+// RenameList to the record's catalog number + suffix + the file's whole extension: its base name
+// is the photo's, or differs only in ASCII letter case from it and from no other photo's, renamed
+// or still in the folder. Photos, names holding "tmp", hidden files and names without a base name
+// stay where they are.
 void MoveCompanionFiles(WatchHost& host);

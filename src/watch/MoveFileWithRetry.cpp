@@ -69,7 +69,7 @@ bool MoveFileWithRetry(WatchHost& host, const AnsiString& name, const AnsiString
 
     const AnsiString report = "Error moving " + JoinPath(host.watchedFolder(), name) + " to " + JoinPath(target, newName);
     WriteLog(report);
-    ui().showMessage("Error moving file " + name + ": " + (lastError != 0 ? SystemErrorText(lastError) : AnsiString()));
+    ui().showMessage("Error moving file " + name + ": " + (lastError != 0 ? MoveErrorText(lastError, target) : AnsiString()));
     ui().showMessage(report);
     host.setContinueWatching(false);
     return false;

@@ -4,7 +4,8 @@
 
 // Moves the file `name` of the watched folder to `newName` in the target folder, with up to
 // ten tries (10 ms pause before each, 100 ms after a failure, each failure logged). A move
-// never replaces a file, also not one that differs only in letter case, and a busy file (still
+// never replaces a file, also not one that differs only in letter case (a target folder that
+// cannot be listed fails the try, and the report names it), and a busy file (still
 // open for writing, or changed within the last second) fails the try, and so does a new name
 // that is not one plain file name ("", "..", or holding "/"). After ten failures it
 // logs and shows the error, switches the run flag off and returns false.

@@ -1,17 +1,22 @@
-// ReadTextFile and the three writers: modes, locks with retries, short writes, safe replace.
+// ReadTextFile and the three writers: modes, locks with retries, short writes, safe replace,
+// new files that appear whole, and the clean-up of temporaries killed writers leave.
 #include <csignal>
 #include <filesystem>
 #include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include "LockHolder.h"
 #include "Misc.h"
 #include "Paths.h"
+#include "PretendFileSystem.h"
 #include "RecordingUi.h"
 #include "SafeReplace.h"
 #include "TempDir.h"
+#include "Temporaries.h"
 
 namespace {
 std::vector<std::string> LogLines()
@@ -224,6 +229,134 @@ TEST_F(FilesTest, ShortWriteFailsAndLeavesTheOldFile)
     }
     for (const std::string& name : FolderNames(dir.path()))
         EXPECT_FALSE(name.starts_with(".quenwick-new-")) << name;
+}
+
+// A writer stopped half-way through creating a file (here by the file-size limit's signal, as a
+// crash or a power cut would stop it) leaves nothing under the file's name: the next run must not
+// take a cut CSV or sidecar for a real one. Its temporary goes at the next start.
+TEST_F(FilesTest, AWriterKilledWhileCreatingLeavesNothingUnderTheName)
+{
+    const std::string big(64 * 1024, 'x');
+    for (const Writer& writer : kWriters) {
+        for (const bool overwrite : {false, true}) {
+            SCOPED_TRACE(std::string(writer.name) + (overwrite ? ", overwrite" : ", append"));
+            const std::string path = dir.file("Images.csv");
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                const rlimit noCore {0, 0};
+                ::setrlimit(RLIMIT_CORE, &noCore);
+                rlimit limit {};
+                ::getrlimit(RLIMIT_FSIZE, &limit);
+                limit.rlim_cur = 8192;
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+                std::signal(SIGXFSZ, SIG_DFL);
+                writer.write(big, path, overwrite);
+                ::_exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "child status " << status;
+            EXPECT_FALSE(std::filesystem::exists(path));
+            const auto left = FolderNames(dir.path());
+            ASSERT_EQ(left.size(), 1u);
+            EXPECT_TRUE(IsTemporaryName(left[0])) << left[0];
+            EXPECT_EQ(RemoveStaleTemporaries(dir.path()), 1);
+            EXPECT_TRUE(FolderNames(dir.path()).empty());
+        }
+    }
+}
+
+// Another writer creates the file while ours writes its new one: ours is appended to it, or
+// replaces it, as with any existing file; nothing is lost and no temporary stays.
+TEST_F(FilesTest, AFileThatAppearsWhileANewOneIsWrittenIsAppendedToOrReplaced)
+{
+    WriteLog("the log exists before");  // its own creation must not meet the hook
+    int n = 0;
+    for (const Writer& writer : kWriters) {
+        for (const bool overwrite : {false, true}) {
+            const std::string path = dir.file("Images" + std::to_string(++n) + ".csv");
+            int appeared = 0;
+            FileSystemTestHooks::BeforePublishNoReplace([&] {
+                if (appeared++ == 0)
+                    WriteFileBytes(path, "other\r\n");
+            });
+            EXPECT_TRUE(writer.write("new\r\n", path, overwrite)) << writer.name;
+            FileSystemTestHooks::BeforePublishNoReplace(nullptr);
+            EXPECT_EQ(appeared, 1) << writer.name;
+            EXPECT_EQ(ReadFileBytes(path), overwrite ? "new\r\n" : "other\r\nnew\r\n") << writer.name;
+        }
+    }
+    EXPECT_TRUE(ui->shown.empty());
+    for (const std::string& name : FolderNames(dir.path()))
+        EXPECT_TRUE(name.starts_with("Images")) << name;
+}
+
+// Where the file system refuses the no-replace rename, hard links and mode changes (exFAT
+// through FUSE), files are still created, appended to and replaced. A new file gets the usual
+// mode wherever modes can be set.
+TEST_F(FilesTest, WritersWorkOnFileSystemsThatRefuseNoReplaceWaysAndModes)
+{
+    for (const PublishWay way : AllPublishWays) {
+        PretendFileSystem pretend(way);
+        for (const Writer& writer : kWriters) {
+            SCOPED_TRACE(std::string(writer.name) + ", " + WayName(way));
+            const std::string path = dir.file("Config.txt");
+            ::unlink(path.c_str());
+            EXPECT_TRUE(writer.write("a\r\n", path, false));
+            EXPECT_TRUE(writer.write("b\r\n", path, false));
+            EXPECT_EQ(ReadFileBytes(path), "a\r\nb\r\n");
+            struct stat st {};
+            ASSERT_EQ(::stat(path.c_str(), &st), 0);
+            if (way != PublishWay::Reservation) {
+                EXPECT_EQ(st.st_mode & 07777, NewFileMode());
+            }
+            EXPECT_TRUE(writer.write("c", path, true));
+            EXPECT_EQ(ReadFileBytes(path), "c");
+        }
+    }
+    EXPECT_TRUE(ui->shown.empty());
+    EXPECT_EQ(FolderNames(dir.path()), std::vector<std::string> {"Config.txt"});
+}
+
+// At the start only what killed writers left goes: temporaries nobody holds locked. Those still
+// being written (by another process or this one) and everything else stay.
+TEST_F(FilesTest, RemoveStaleTemporariesTakesOnlyWhatNoWriterHolds)
+{
+    const std::vector<std::string> stale = {".quenwick-move-AbC123", ".quenwick-new-x1Y2z3"};
+    for (const std::string& name : stale)
+        WriteFileBytes(dir.file(name), "half");
+    WriteFileBytes(dir.file(".quenwick-new-HELD01"), "busy");
+    LockHolder otherWriter(dir.file(".quenwick-new-HELD01"));
+    HiddenTemporary ownWriter(dir.path(), NewTemporaryPrefix);
+    ASSERT_GE(ownWriter.fd(), 0);
+    const std::vector<std::string> strangers = {
+        ".quenwick-new-abc12", ".quenwick-new-abc1234", ".quenwick-new-ab_123", ".quenwick-new-XXXXXX-journal",
+        "quenwick-new-abc123", ".quenwick-temp-abc123", "IMG_0001.jpg", ".hidden"};
+    for (const std::string& name : strangers)
+        WriteFileBytes(dir.file(name), name);
+    ASSERT_EQ(::symlink("IMG_0001.jpg", dir.file(".quenwick-move-lnk123").c_str()), 0);
+    ASSERT_EQ(::mkfifo(dir.file(".quenwick-new-fifo12").c_str(), 0644), 0);
+    ASSERT_EQ(::mkdir(dir.file(".quenwick-move-dir123").c_str(), 0755), 0);
+    WriteFileBytes(dir.file(".quenwick-move-dir123/.quenwick-new-inside"), "in a subfolder");
+    const auto before = FolderNames(dir.path());
+
+    EXPECT_EQ(RemoveStaleTemporaries(dir.path()), 2);
+
+    std::vector<std::string> expected;
+    for (const std::string& name : before)
+        if (std::find(stale.begin(), stale.end(), name) == stale.end())
+            expected.push_back(name);
+    EXPECT_EQ(FolderNames(dir.path()), expected);
+    for (const std::string& name : strangers)
+        EXPECT_EQ(ReadFileBytes(dir.file(name)), name);
+    EXPECT_EQ(ReadFileBytes(dir.file(".quenwick-move-dir123/.quenwick-new-inside")), "in a subfolder");
+
+    // Once the other writer is gone, its temporary is a leftover too.
+    otherWriter.release();
+    EXPECT_EQ(RemoveStaleTemporaries(dir.path()), 1);
+    EXPECT_FALSE(std::filesystem::exists(dir.file(".quenwick-new-HELD01")));
+    EXPECT_EQ(RemoveStaleTemporaries(dir.file("no such folder")), 0);
 }
 
 TEST(JoinPathTest, JoinsWithExactlyOneSlash)

@@ -35,16 +35,17 @@ struct PythonCsv {
     std::vector<std::vector<std::string>> rows;
 };
 
-// Reads the file with Python's csv module, as a spreadsheet importer would.
-PythonCsv ReadWithPython(const std::string& path) {
+// Reads the file with Python's csv module, as a spreadsheet importer would; a file that holds
+// another program's Latin-1 rows is read as Latin-1.
+PythonCsv ReadWithPython(const std::string& path, const std::string& encoding = "utf-8") {
     const std::string script =
         "import csv,json,sys\n"
         "raw=open(sys.argv[1],'rb').read()\n"
         "lines=raw.split(b'\\n')\n"
         "crlf=raw.endswith(b'\\r\\n') and all(l.endswith(b'\\r') for l in lines[:-1])\n"
-        "rows=list(csv.reader(open(sys.argv[1],newline='',encoding='utf-8')))\n"
+        "rows=list(csv.reader(open(sys.argv[1],newline='',encoding=sys.argv[2])))\n"
         "print(json.dumps({'bom':raw.startswith(b'\\xef\\xbb\\xbf'),'crlf':crlf,'rows':rows}))\n";
-    const ToolRun run = RunTool("python3 -c " + ShellQuote(script) + " " + ShellQuote(path));
+    const ToolRun run = RunTool("python3 -c " + ShellQuote(script) + " " + ShellQuote(path) + " " + ShellQuote(encoding));
     PythonCsv result;
     const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(run.output)).object();
     if (run.exitCode != 0 || o.isEmpty()) return result;
@@ -253,4 +254,95 @@ TEST_F(CsvFile, AFileThatKeepsChangingIsLeftToTheOtherProgram) {
     EXPECT_EQ(rows, 2);  // read once more, then given up
     EXPECT_EQ(ReadFileBytes(path()), Header + ",Sciname\r\n\"QZX2\",\"B\",\"\",\"\",\"\",\"\"\r\n"
                                               "\"QZX101\",\"\",\"\",\"\",\"\",\"\"\r\n\"QZX102\",\"\",\"\",\"\",\"\",\"\"\r\n");
+}
+
+TEST_F(CsvFile, OtherRowsComeThroughByteForByte) {
+    if (!HaveTool("python3")) GTEST_SKIP() << "python3 missing";
+    for (FieldRecord& r : FieldTable) r.Selected = false;
+    FieldTable[0].Selected = FieldTable[2].Selected = true;
+    const std::string header = "CatalogNumber,Collector\r\n";
+    using Rows = std::vector<std::vector<std::string>>;
+    struct Case {
+        const char* name;
+        std::string before;
+        std::string catalog, collector;
+        std::string prompt;  // the one change prompt answered Yes, or none
+        std::string after;
+        std::string encoding;
+        Rows rows;
+        Rows reads;  // what the reader gives for each row's key
+    };
+    const Case cases[] = {
+        {"mixed line ends: a lone LF ends a line wherever it stands",
+         header + "\"M001\",\"A\"\r\n\"M002\",\"B\"\r\n\"M003\",\"C\"\n\"M004\",\"D\"\r\n", "M002", "B2",
+         "Change in CSV File -- Collector:\r\n Change \"B\" to \"B2\"?",
+         header + "\"M001\",\"A\"\r\n\"M003\",\"C\"\n\"M004\",\"D\"\r\n\"M002\",\"B2\"\r\n", "utf-8",
+         {{"CatalogNumber", "Collector"}, {"M001", "A"}, {"M003", "C"}, {"M004", "D"}, {"M002", "B2"}},
+         {{"M003", "C"}, {"M004", "D"}, {"M002", "B2"}}},
+        {"the replaced row ends in a lone LF",
+         header + "\"M001\",\"A\"\n\"M002\",\"B\"\n\"M003\",\"C\"\n", "M002", "B", "",
+         header + "\"M001\",\"A\"\n\"M003\",\"C\"\n\"M002\",\"B\"\r\n", "utf-8",
+         {{"CatalogNumber", "Collector"}, {"M001", "A"}, {"M003", "C"}, {"M002", "B"}},
+         {{"M001", "A"}, {"M003", "C"}}},
+        {"Latin-1 bytes and blanks at a row's end from an older tool",
+         header + "\"M001\",\"M\xFCller\"  \r\n\"M002\",\"B\"\r\n\"M003\",\"Caf\xE9\"\n", "M002", "B", "",
+         header + "\"M001\",\"M\xFCller\"  \r\n\"M003\",\"Caf\xE9\"\n\"M002\",\"B\"\r\n", "latin-1",
+         {{"CatalogNumber", "Collector"}, {"M001", "M\xC3\xBCller  "}, {"M003", "Caf\xC3\xA9"}, {"M002", "B"}},
+         // Other programs' bytes come back to the entry boxes as text.
+         {{"M001", "M\xEF\xBF\xBDller"}, {"M003", "Caf\xEF\xBF\xBD"}}},
+        {"a short last line without its line end is kept and ended",
+         header + "\"M1\",\"A\"\r\n\"M2\"", "M3", "C", "",
+         header + "\"M1\",\"A\"\r\n\"M2\"\r\n\"M3\",\"C\"\r\n", "utf-8",
+         {{"CatalogNumber", "Collector"}, {"M1", "A"}, {"M2"}, {"M3", "C"}},
+         {{"M2"}, {"M3", "C"}}},
+        {"only a blank rest after the last line end goes",
+         header + "\"M1\",\"A\"\r\n \t\x1a", "M3", "C", "",
+         header + "\"M1\",\"A\"\r\n\"M3\",\"C\"\r\n", "utf-8",
+         {{"CatalogNumber", "Collector"}, {"M1", "A"}, {"M3", "C"}},
+         {{"M3", "C"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFileBytes(path(), c.before);
+        host.entries.assign(Field::Count, "");
+        host.entries[0] = c.catalog;
+        host.entries[2] = c.collector;
+        if (!c.prompt.empty()) ui.expectYesNo(c.prompt, true);
+        WriteCsvRecord(host);
+        EXPECT_TRUE(ui.allExpectedShown());
+        EXPECT_EQ(ReadFileBytes(path()), c.after);
+        const PythonCsv csv = ReadWithPython(path(), c.encoding);
+        ASSERT_TRUE(csv.ok);
+        EXPECT_EQ(csv.rows, c.rows);
+        for (const std::vector<std::string>& read : c.reads) EXPECT_EQ(ReadCsvRecord(host, read[0]), read);
+    }
+}
+
+TEST_F(CsvFile, LineBreaksInAValueKeepItsRowOneLine) {
+    if (!HaveTool("python3")) GTEST_SKIP() << "python3 missing";
+    // A multi-line locality read from another program's XMP stays in its entry box as it was.
+    const std::string multiLine = "first line\r\nsecond\nthird\rfourth";
+    const std::string inRow = "first line second third fourth";
+    specimen("QZX1", multiLine, "", "Peru");
+    WriteCsvRecord(host);
+    specimen("QZX2", "B");
+    WriteCsvRecord(host);
+    specimen("QZX1", multiLine, "", "Peru");
+    WriteCsvRecord(host);  // read back the same way it was written: nothing to ask
+    EXPECT_TRUE(ui.shown.empty());
+    EXPECT_EQ(ReadFileBytes(path()), Header + "\r\n\"QZX2\",\"B\",\"\",\"\",\"\"\r\n\"QZX1\",\"" + inRow +
+                                         "\",\"\",\"Peru\",\"\"\r\n");
+    const PythonCsv csv = ReadWithPython(path());
+    ASSERT_TRUE(csv.ok);
+    EXPECT_EQ(csv.rows, (std::vector<std::vector<std::string>>{
+                            {"CatalogNumber", "Collector", "ScientificName", "Country", "ExsiccataeID"},
+                            {"QZX2", "B", "", "", ""},
+                            {"QZX1", inRow, "", "Peru", ""}}));
+    EXPECT_EQ(ReadCsvRecord(host, "QZX1")[1], inRow);
+
+    // A changed multi-line value is asked about in the form the row will hold.
+    specimen("QZX1", "new\nlines", "", "Peru");
+    ui.expectYesNo("Change in CSV File -- Collector:\r\n Change \"" + inRow + "\" to \"new lines\"?", true);
+    WriteCsvRecord(host);
+    EXPECT_EQ(ReadCsvRecord(host, "QZX1")[1], "new lines");
 }

@@ -406,3 +406,20 @@ TEST_F(WriteXmpFiles, AFailedWriteIsReportedAndNeverCountedAsWritten) {
         std::remove(path.c_str());
     }
 }
+
+TEST_F(WriteXmpFiles, AValueTheExistingFormCannotTakeIsNeverReportedAsWritten) {
+    // An Occurrence given as a reference to another resource cannot take our attributes.
+    const std::string packet =
+        "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+        "<rdf:Description rdf:about='' xmlns:dwc='http://rs.tdwg.org/dwc/index.htm'>"
+        "<dwc:Occurrence rdf:resource='urn:occurrence:7'/></rdf:Description></rdf:RDF></x:xmpmeta>";
+    const std::string path = photo(InsertSegmentAfterFirst(MakeJpeg({}), 0xE1, std::string(XmpSignature()) + packet));
+    host.fill(0, "QZX0000001");
+    host.fill(9, "Peru");
+    EXPECT_FALSE(WriteXmp(host, path));
+    // What could go in went in; the log says what did not.
+    EXPECT_EQ(ReadXmpTerm(GetXMP(ReadFileBytes(path)), "dwc:country"), "Peru");
+    EXPECT_EQ(ReadXmpTerm(GetXMP(ReadFileBytes(path)), "dwc:catalogNumber"), std::nullopt);
+    const std::string log = ReadFileBytes(LogFilePath());
+    EXPECT_NE(log.find("dwc:catalogNumber not added"), std::string::npos) << log;
+}

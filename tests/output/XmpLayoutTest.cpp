@@ -90,7 +90,11 @@ TEST(XmpLayout, ValuesAreEscapedForXml) {
         {"say \"hi\"", '"', "say 'hi'"},
         {"it's", '"', "it's"},
         {"it's", '\'', "it&apos;s"},
-        {"tab\there\x01\x1f\r\n" "end", '"', "tab\there" "end"},
+        // Inside single quotes the apostrophe that stands for a double quote is escaped too.
+        {"say \"hi\"", '\'', "say &apos;hi&apos;"},
+        // Attribute normalisation would turn a literal TAB, CR or LF into a blank; DEL is no text.
+        {"tab\there\x01\x1f\r\n" "end\x7f", '"', "tab&#9;here&#13;&#10;end"},
+        {"line\nbreak", 0, "line&#10;break"},
         {"K\xC3\xB6ln \xE2\x80\x93 \xF0\x9F\x8C\xBF", '"', "K\xC3\xB6ln \xE2\x80\x93 \xF0\x9F\x8C\xBF"},
         {"bad \xC3 byte", '"', "bad \xEF\xBF\xBD byte"},
         {"a=b", '"', "a=b"},
@@ -99,6 +103,7 @@ TEST(XmpLayout, ValuesAreEscapedForXml) {
         EXPECT_EQ(EscapeXmlValue(c.value, c.quote), c.escaped) << c.value;
         const bool lossless =
             c.value.rfind("bad", 0) != 0 && c.value.rfind("tab", 0) != 0 && c.value.find('"') == std::string::npos;
+        // What XML readers take from an attribute or element: its text with references decoded.
         if (lossless) {
             EXPECT_EQ(DecodeXmlText(EscapeXmlValue(c.value, c.quote)), c.value) << c.value;
         }

@@ -110,7 +110,7 @@ TEST(XmpUpdate, UnsafeFormsAreLeftAloneAndNoted) {
     const std::string before = Packet(
         "<rdf:Description rdf:about='' xmlns:dwc='http://rs.tdwg.org/dwc/index.htm'>"
         "<dwc:country><rdf:Alt><rdf:li xml:lang='x-default'>Chile</rdf:li></rdf:Alt></dwc:country>"
-        "<dwc:Occurrence><rdf:Description dwc:recordNumber='7'/></dwc:Occurrence>"
+        "<dwc:Occurrence rdf:resource='urn:occurrence:7'/>"
         "</rdf:Description>");
     const XmpEditResult r = Update(before, {Country, Collector});
     ASSERT_TRUE(r.ok) << r.failure;

@@ -33,8 +33,9 @@ protected:
 
 TEST_F(FileMoves, CompanionsOfARenamedPhotoFollowIt) {
     RenameList = {{"IMG_0001", "QZX0012345", "_1"}, {"IMG_0002", "QZX0012346", ""}};
+    // img_0001.CR2 belongs to img_0001.jpg, the photo of exactly its base name.
     Put(watched.path(), {"IMG_0001.CR2", "IMG_0001.xmp", "IMG_0001.TMP", "IMG_0001.CR2.xmp", "IMG_0001.jpg",
-                         "img_0001.CR2", "IMG_0001.tmp", "IMG_0001.jpeg", "notes.txt", "IMG_0002.wav"});
+                         "img_0001.CR2", "img_0001.jpg", "IMG_0001.tmp", "IMG_0001.jpeg", "notes.txt", "IMG_0002.wav"});
 
     MoveCompanionFiles(host);
 
@@ -43,8 +44,9 @@ TEST_F(FileMoves, CompanionsOfARenamedPhotoFollowIt) {
                      "QZX0012345_1.xmp", "QZX0012346.wav"}));
     EXPECT_EQ(ReadFileBytes(destination.file("QZX0012345_1.CR2.xmp")), "IMG_0001.CR2.xmp");
     EXPECT_EQ(ReadFileBytes(destination.file("QZX0012345_1.xmp")), "IMG_0001.xmp");
-    // The photo itself, other letter case, camera temporaries and strangers stay.
-    EXPECT_EQ(ListFolderFiles(watched.path()), (Names{"img_0001.CR2", "IMG_0001.jpg", "IMG_0001.tmp", "notes.txt"}));
+    // The photos, another photo's companion, camera temporaries and strangers stay.
+    EXPECT_EQ(ListFolderFiles(watched.path()),
+              (Names{"img_0001.CR2", "IMG_0001.jpg", "img_0001.jpg", "IMG_0001.tmp", "notes.txt"}));
     EXPECT_TRUE(host.running);
     EXPECT_TRUE(LogTexts().empty());
 }
@@ -174,6 +176,52 @@ TEST_F(FileMoves, AcrossFileSystemsKeepsBytesAndTimeAndLeavesNoTemporary) {
     EXPECT_EQ(st.st_mtim.tv_sec, SettledTime.tv_sec);
     EXPECT_EQ(st.st_mtim.tv_nsec, SettledTime.tv_nsec);
     EXPECT_TRUE(LogTexts().empty());
+}
+
+// A raw developer saves a new version of the sidecar over the source (temp and rename) while it
+// is being copied to the other disk: that try fails and keeps it, the next one moves it.
+TEST_F(FileMoves, VersionSavedOverTheSourceDuringACrossDiskMoveIsMovedByTheNextTry) {
+    OtherDiskDir other(watched.path());
+    if (!other.available()) GTEST_SKIP() << "no second file system at /dev/shm";
+    host.destination = other.path();
+    const std::string source = watched.file("IMG_0001.CR2.xmp");
+    WriteSettledFile(source, "<rating>1</rating>");
+    int saves = 0;
+    FileSystemTestHooks::BeforeSourceRemoval([&] {
+        if (saves++ > 0) return;
+        WriteSettledFile(watched.file(".IMG_0001.CR2.xmp.swp"), "<rating>5</rating>");
+        ASSERT_EQ(::rename(watched.file(".IMG_0001.CR2.xmp.swp").c_str(), source.c_str()), 0);
+    });
+
+    EXPECT_TRUE(MoveFileWithRetry(host, "IMG_0001.CR2.xmp", "QZX0012345_1.CR2.xmp"));
+    FileSystemTestHooks::BeforeSourceRemoval(nullptr);
+
+    EXPECT_EQ(saves, 2);
+    EXPECT_EQ(LogTexts(), Names{"Error moving IMG_0001.CR2.xmp, Count = 0"});
+    EXPECT_EQ(AllEntries(watched.path()), Names{});
+    EXPECT_EQ(AllEntries(other.path()), Names{"QZX0012345_1.CR2.xmp"});
+    EXPECT_EQ(ReadFileBytes(JoinPath(other.path(), "QZX0012345_1.CR2.xmp")), "<rating>5</rating>");
+    EXPECT_TRUE(host.running);
+}
+
+// A destination that can be written but not listed: each try fails, and the report names the folder.
+TEST_F(FileMoves, DestinationThatCannotBeListedFailsEveryTryAndTheReportNamesIt) {
+    Put(watched.path(), {"IMG_0001.CR2"});
+    Put(destination.path(), {"qzx0012345_1.cr2"});
+    ASSERT_EQ(::chmod(destination.path().c_str(), 0333), 0);
+    (*ui).expectMessage("Error moving file IMG_0001.CR2: Cannot list the folder " + destination.path() +
+                        " to rule out a file of that name in other letter case")
+        .expectMessage("Error moving " + watched.file("IMG_0001.CR2") + " to " + destination.file("QZX0012345_1.CR2"));
+    {
+        PermissionBitsHold hold;
+        ASSERT_FALSE(CanList(destination.path()));
+        EXPECT_FALSE(MoveFileWithRetry(host, "IMG_0001.CR2", "QZX0012345_1.CR2"));
+    }
+    ASSERT_EQ(::chmod(destination.path().c_str(), 0755), 0);
+    EXPECT_EQ(LogTexts().size(), 11u);
+    EXPECT_FALSE(host.running);
+    EXPECT_EQ(ReadFileBytes(watched.file("IMG_0001.CR2")), "IMG_0001.CR2");
+    EXPECT_EQ(AllEntries(destination.path()), Names{"qzx0012345_1.cr2"});
 }
 
 TEST_F(FileMoves, CopyFailingMidwayLeavesSourceAndNothingInTarget) {

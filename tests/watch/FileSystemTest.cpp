@@ -1,10 +1,14 @@
 #include <cerrno>
+#include <chrono>
+#include <future>
 #include <string>
 #include <vector>
 #include <gtest/gtest.h>
 
 #include "FileSystem.h"
 #include "Paths.h"
+#include "PretendFileSystem.h"
+#include "Temporaries.h"
 #include "WatchTestSupport.h"
 
 using Names = std::vector<std::string>;
@@ -71,10 +75,10 @@ TEST(MoveFileNoReplace, NeverReplacesAFileOfTheSameNameInAnyLetterCase) {
         {"case-only rename in place", nullptr, true, "img_0001.JPG", 0},
         {"onto itself", nullptr, true, "IMG_0001.jpg", EEXIST},
     };
-    for (const bool linkWay : {false, true}) {
+    for (const PublishWay way : AllPublishWays) {
         for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(c.label) + (linkWay ? ", by hard link" : ", by rename"));
-            FileSystemTestHooks::PretendNoRefusingRename(linkWay);
+            SCOPED_TRACE(std::string(c.label) + ", " + WayName(way));
+            PretendFileSystem pretend(way);
             TempDir from, to;
             const std::string targetFolder = c.sameFolder ? from.path() : to.path();
             WriteSettledFile(from.file("IMG_0001.jpg"), "photo");
@@ -90,7 +94,6 @@ TEST(MoveFileNoReplace, NeverReplacesAFileOfTheSameNameInAnyLetterCase) {
                 }
                 EXPECT_EQ(AllEntries(targetFolder).size(), 1u);
             }
-            FileSystemTestHooks::PretendNoRefusingRename(false);
         }
     }
     TempDir dir;
@@ -98,9 +101,9 @@ TEST(MoveFileNoReplace, NeverReplacesAFileOfTheSameNameInAnyLetterCase) {
 }
 
 TEST(MoveByCopy, KeepsBytesModeAndTimesAndLeavesNoTemporary) {
-    for (const bool linkWay : {false, true}) {
-        SCOPED_TRACE(linkWay ? "published by hard link" : "published by rename");
-        FileSystemTestHooks::PretendNoRefusingRename(linkWay);
+    for (const PublishWay way : AllPublishWays) {
+        SCOPED_TRACE(WayName(way));
+        PretendFileSystem pretend(way);
         TempDir from, to;
         const std::string bytes = PatternBytes(3 * 1024 * 1024 + 17, 1);  // several copy buffers
         WriteFileBytes(from.file("IMG_0001.CR2"), bytes);
@@ -113,10 +116,11 @@ TEST(MoveByCopy, KeepsBytesModeAndTimesAndLeavesNoTemporary) {
         EXPECT_TRUE(ReadFileBytes(to.file("QZX0012345_1.CR2")) == bytes);
         struct stat st {};
         ASSERT_EQ(::stat(to.file("QZX0012345_1.CR2").c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        if (way != PublishWay::Reservation) {
+            EXPECT_EQ(st.st_mode & 07777, 0640u);  // where the file system allows mode changes
+        }
         EXPECT_EQ(st.st_mtim.tv_sec, SettledTime.tv_sec);
         EXPECT_EQ(st.st_mtim.tv_nsec, SettledTime.tv_nsec);
-        FileSystemTestHooks::PretendNoRefusingRename(false);
     }
 }
 
@@ -159,6 +163,103 @@ TEST(MoveByCopy, SourceThatChangesWhileCopiedIsNotRemoved) {
     FileSystemTestHooks::BeforeCopyCheck(nullptr);
     EXPECT_EQ(ReadFileBytes(path), "first part and more");
     EXPECT_TRUE(AllEntries(to.path()).empty());
+}
+
+// An editor saving a sidecar (temp and rename) or a writer appending after the copy was checked:
+// the path no longer names what was copied, so the source stays and the next try moves it.
+TEST(MoveByCopy, SourceReplacedOrGrownAfterTheCheckStaysForTheNextTry) {
+    const struct {
+        const char* label;
+        void (*change)(const std::string& path);
+        const char* after;
+    } cases[] = {
+        {"saved over by temp and rename",
+         [](const std::string& path) {
+             // Same size and times as the old version: only the file's identity tells them apart.
+             WriteSettledFile(path + ".new", "version 2");
+             ASSERT_EQ(::rename((path + ".new").c_str(), path.c_str()), 0);
+         },
+         "version 2"},
+        {"bytes appended",
+         [](const std::string& path) {
+             const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
+             ASSERT_EQ(::write(fd, " and more", 9), 9);
+             ::close(fd);
+         },
+         "version 1 and more"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir from, to;
+        const std::string path = from.file("IMG_0001.xmp");
+        const std::string target = to.file("QZX0012345_1.xmp");
+        WriteSettledFile(path, "version 1");
+        FileSystemTestHooks::BeforeSourceRemoval([&] { c.change(path); });
+        EXPECT_EQ(MoveByCopy(path, target), EBUSY);
+        FileSystemTestHooks::BeforeSourceRemoval(nullptr);
+        EXPECT_EQ(ReadFileBytes(path), c.after);
+        EXPECT_TRUE(AllEntries(to.path()).empty());  // the published copy was taken back
+
+        EXPECT_EQ(MoveByCopy(path, target), 0);  // the next try
+        EXPECT_EQ(ReadFileBytes(target), c.after);
+        EXPECT_FALSE(Exists(path));
+    }
+}
+
+// A FIFO, a link or a folder put in place of a listed file is refused at once, never waited on.
+TEST(MoveByCopy, SourceThatIsNoRegularFileIsRefusedWithoutWaiting) {
+    const struct {
+        const char* label;
+        int (*make)(const std::string& path);
+        int error;
+    } cases[] = {
+        {"FIFO", [](const std::string& path) { return ::mkfifo(path.c_str(), 0644); }, EINVAL},
+        {"symbolic link", [](const std::string& path) { return ::symlink("IMG_0001.jpg", path.c_str()); }, ELOOP},
+        {"folder", [](const std::string& path) { return ::mkdir(path.c_str(), 0755); }, EINVAL},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir from, to;
+        const std::string path = from.file("IMG_0001.CR2");
+        ASSERT_EQ(c.make(path), 0);
+        auto move = std::async(std::launch::async, [&] { return MoveByCopy(path, to.file("QZX0012345_1.CR2")); });
+        if (move.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            ADD_FAILURE() << "the move waits on its source";
+            const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);  // lets a waiting FIFO open return
+            if (writer >= 0) ::close(writer);
+        }
+        EXPECT_EQ(move.get(), c.error);
+        EXPECT_TRUE(Exists(path));
+        EXPECT_TRUE(AllEntries(to.path()).empty());
+    }
+}
+
+// A target folder that can be written but not listed: a file there whose name differs only in
+// letter case cannot be ruled out, so no way of moving goes ahead.
+TEST(MoveFileNoReplace, TargetFolderThatCannotBeListedRefusesTheMove) {
+    for (const bool byCopy : {false, true}) {
+        for (const PublishWay way : AllPublishWays) {
+            SCOPED_TRACE(std::string(byCopy ? "by copy, " : "same disk, ") + WayName(way));
+            PretendFileSystem pretend(way);
+            TempDir from, to;
+            const std::string source = from.file("IMG_0001.CR2");
+            const std::string target = to.file("QZX0012345.CR2");
+            WriteSettledFile(source, "photo");
+            WriteSettledFile(to.file("qzx0012345.cr2"), "older");
+            ASSERT_EQ(::chmod(to.path().c_str(), 0333), 0);
+            {
+                PermissionBitsHold hold;
+                ASSERT_FALSE(CanList(to.path()));
+                EXPECT_EQ(byCopy ? MoveByCopy(source, target) : MoveFileNoReplace(source, target), FolderNotListable);
+            }
+            ASSERT_EQ(::chmod(to.path().c_str(), 0755), 0);
+            EXPECT_EQ(ReadFileBytes(source), "photo");
+            EXPECT_EQ(AllEntries(to.path()), Names{"qzx0012345.cr2"});
+        }
+    }
+    EXPECT_EQ(MoveErrorText(FolderNotListable, "/media/card/DCIM"),
+              "Cannot list the folder /media/card/DCIM to rule out a file of that name in other letter case");
+    EXPECT_EQ(MoveErrorText(EEXIST, "/media/card/DCIM"), SystemErrorText(EEXIST));
 }
 
 TEST(IsFileBusy, OpenForWritingOrJustChangedIsBusy) {

@@ -11,6 +11,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -158,4 +160,33 @@ inline std::string PatternBytes(std::size_t size, unsigned seed) {
         b = static_cast<char>(x >> 24);
     }
     return bytes;
+}
+
+// Lets permission bits hold for this process while it lives, also when the tests run as root:
+// takes the capabilities that let root read and search any folder out of the effective set.
+class PermissionBitsHold {
+public:
+    PermissionBitsHold() {
+        header_.version = _LINUX_CAPABILITY_VERSION_3;
+        if (::syscall(SYS_capget, &header_, saved_) != 0) return;
+        __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
+        for (const unsigned cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) reduced[cap / 32].effective &= ~(1u << (cap % 32));
+        changed_ = ::syscall(SYS_capset, &header_, reduced) == 0;
+    }
+    ~PermissionBitsHold() {
+        if (changed_) ::syscall(SYS_capset, &header_, saved_);
+    }
+    PermissionBitsHold(const PermissionBitsHold&) = delete;
+    PermissionBitsHold& operator=(const PermissionBitsHold&) = delete;
+
+private:
+    __user_cap_header_struct header_ {};
+    __user_cap_data_struct saved_[2] {};
+    bool changed_ = false;
+};
+
+inline bool CanList(const std::string& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir) ::closedir(dir);
+    return dir != nullptr;
 }

@@ -1,0 +1,43 @@
+#pragma once
+// The portal updates of the look-up tables: scientific names page by page, exsiccatae in one
+// request, each with a backup copy and a restore, and the commands that run them.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+#include "Database.h"
+#include "PortalAddresses.h"
+
+// Row values "scientific name, blank, author", one per name record of the page, in page order.
+std::vector<std::string> ExtractSciNames(std::string_view page);
+
+// One exsiccata series as the page gives it; tid holds the identifier's digits.
+struct ExsiccataRecord {
+    std::string tid;
+    std::string title;
+    std::string abbrev;
+};
+std::vector<ExsiccataRecord> ExtractExsiccatae(std::string_view page);
+
+// Names per request: 50000 for a table of at least 100000 names, else 10000.
+std::int64_t NamePageSize(std::int32_t expectedRows);
+// Progress bar position at name `index` of the page that starts at `offset`.
+std::int64_t NameProgress(std::int64_t offset, std::int64_t index, std::int32_t expectedRows);
+
+// Refills a scientific-name table from the taxonomy address (without its query). The table is
+// replaced inside one transaction; any failure leaves its old rows. Reports to the operator
+// itself; true when the new names were stored.
+bool UpdateSciNameTable(TSQLConnection& db, const std::string& address, const std::string& table,
+                        std::int32_t expectedRows);
+
+// Refills an exsiccata table from one request of the exsiccata address. True when stored.
+bool UpdateExsiccatiTable(TSQLConnection& db, const std::string& url, const std::string& table);
+
+// The menu commands, with the addresses to use (the menu passes PortalAddresses::Online()).
+enum class NameTable { Vascular, Lichen, Bryophyte };
+enum class ExsiccataTable { Lichen, Bryophyte };
+// Asks its question unless Update All runs; false after Cancel or a failed update.
+bool RunNameUpdate(TSQLConnection& db, NameTable which, const PortalAddresses& portals);
+bool RunExsiccataUpdate(TSQLConnection& db, ExsiccataTable which, const PortalAddresses& portals);
+// The five updates in a row under one question, ending with one message.
+void RunUpdateAll(TSQLConnection& db, const PortalAddresses& portals);

@@ -1,0 +1,63 @@
+#pragma once
+// Portal pages fetched with a synchronous HTTP GET and turned into the text the updates search.
+#include <QtGlobal>
+#include <memory>
+#include <string>
+#include "TextTypes.h"
+
+class QNetworkAccessManager;
+
+// Bounds of one transfer. The defaults leave room for a page of 50000 portal records.
+struct WebTextLimits {
+    int stallTimeoutMs = 60000;        // no byte for this long ends the transfer
+    int totalTimeoutMs = 600000;       // the whole transfer
+    qint64 maxBytes = 256LL << 20;     // a longer answer is a failure
+};
+
+// What one GET brought back. An answer with an error status is still an answer.
+struct WebAnswer {
+    bool received = false;   // false: the transfer failed (see error)
+    int status = 0;          // the HTTP status of an answer
+    std::string error;       // why the transfer failed
+    std::string body;        // the answer's bytes as they came
+};
+
+// The program's HTTP client for the portal updates: one network object, used by one
+// synchronous GET at a time.
+class WebTextClient {
+public:
+    WebTextClient();
+    ~WebTextClient();
+
+    // Waits for the whole answer in a local event loop that takes no user input, so no
+    // command can start meanwhile. Sends "Accept-Charset: utf-8" and "Accept-Encoding: utf-8"
+    // (which asks for no compression, so the body is taken as it arrives).
+    WebAnswer get(const std::string& address);
+
+    const WebTextLimits& limits() const { return limits_; }
+    void setLimits(const WebTextLimits& limits) { limits_ = limits; }
+
+private:
+    std::unique_ptr<QNetworkAccessManager> network_;
+    WebTextLimits limits_;
+};
+
+// The one client the updates use.
+WebTextClient& HTTP1();
+
+// The page's text: a leading byte-order mark dropped (the system code page is UTF-8), fifty
+// JSON escapes turned into characters and every comma directly before a double quote removed.
+UTF8String DecodeWebText(std::string body);
+
+// A page and how it came: ok is false after a failed transfer, which has been reported.
+struct WebText {
+    bool ok = false;
+    int status = 0;
+    UTF8String text;
+    bool isListAnswer() const { return ok && status >= 200 && status <= 299; }
+};
+
+// GETs the address; a failed transfer shows "Error: " + why + ".  Update aborted." and gives
+// an empty text. An empty body gives an empty text without a message.
+WebText FetchWebText(const std::string& address);
+UTF8String GetWebText(const std::string& address);

@@ -1,0 +1,212 @@
+// Moves, writers and the clean-up on a real exFAT file system mounted through FUSE (exfat-fuse),
+// as camera cards and large external drives are: it refuses the no-replace rename and hard
+// links, and names differ only without regard to letter case. The image is attached to a loop
+// device and mounted as fuseblk, which needs root and /dev/fuse; otherwise the tests are skipped
+// with the reason.
+#include <cerrno>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <gtest/gtest.h>
+
+#include "FileSystem.h"
+#include "Misc.h"
+#include "MoveFileWithRetry.h"
+#include "Paths.h"
+#include "RecordingUi.h"
+#include "Temporaries.h"
+#include "WatchTestSupport.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+// Runs a shell command with the system folders on the path; its exit status, and its output.
+int Run(const std::string& command, std::string& output) {
+    output.clear();
+    FILE* pipe = ::popen(("PATH=/usr/sbin:/sbin:$PATH " + command + " 2>&1").c_str(), "r");
+    if (!pipe) return -1;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+    const int status = ::pclose(pipe);
+    while (!output.empty() && output.back() == '\n') output.pop_back();
+    return status;
+}
+
+// A fresh exFAT image of 32 MiB on a loop device, mounted through FUSE at a folder of its own;
+// unmounted and detached at the end.
+class ExfatCard {
+public:
+    ExfatCard() {
+        if (::geteuid() != 0) {
+            skip_ = "needs root to attach the image to a loop device and mount it as fuseblk";
+            return;
+        }
+        if (::access("/dev/fuse", R_OK | W_OK) != 0) {
+            skip_ = "/dev/fuse cannot be used: " + SystemErrorText(errno);
+            return;
+        }
+        std::string output;
+        for (const char* tool : {"mkfs.exfat", "mount.exfat-fuse", "losetup"}) {
+            if (Run(std::string("command -v ") + tool, output) != 0) {
+                skip_ = std::string(tool) + " is missing (packages exfatprogs, exfat-fuse, mount)";
+                return;
+            }
+        }
+        const std::string image = work_.file("card.img");
+        mountPoint_ = work_.file("card");
+        {
+            const int fd = ::open(image.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const bool sized = fd >= 0 && ::ftruncate(fd, 32 << 20) == 0;
+            if (fd >= 0) ::close(fd);
+            if (!sized || ::mkdir(mountPoint_.c_str(), 0755) != 0) {
+                skip_ = "cannot make the image file";
+                return;
+            }
+        }
+        if (Run("mkfs.exfat -L CARD " + image, output) != 0) {
+            skip_ = "mkfs.exfat failed: " + output;
+            return;
+        }
+        if (Run("losetup --find --show " + image, output) != 0) {
+            skip_ = "no loop device for the image: " + output;
+            return;
+        }
+        loopDevice_ = output;
+        if (Run("mount.exfat-fuse " + loopDevice_ + " " + mountPoint_, output) != 0) {
+            skip_ = "mount.exfat-fuse was refused: " + output;
+            return;
+        }
+        mounted_ = true;
+    }
+    ~ExfatCard() {
+        std::string output;
+        if (mounted_ && Run("umount " + mountPoint_, output) != 0) Run("umount -l " + mountPoint_, output);
+        if (!loopDevice_.empty()) Run("losetup -d " + loopDevice_, output);
+    }
+    ExfatCard(const ExfatCard&) = delete;
+    ExfatCard& operator=(const ExfatCard&) = delete;
+
+    bool mounted() const { return mounted_; }
+    const std::string& skipReason() const { return skip_; }
+    std::string makeFolder(const std::string& name) const {
+        const std::string path = JoinPath(mountPoint_, name);
+        ::mkdir(path.c_str(), 0755);
+        return path;
+    }
+
+private:
+    TempDir work_;
+    std::string mountPoint_, loopDevice_, skip_;
+    bool mounted_ = false;
+};
+
+class ExfatCardTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!card.mounted()) GTEST_SKIP() << "no exFAT card through FUSE: " << card.skipReason();
+    }
+    TempProgramFolder program;
+    ScopedRecordingUi ui;
+    TempDir disk;
+    ExfatCard card;
+};
+
+}  // namespace
+
+// The card really refuses both no-replace ways, so the reservation is what the moves below use.
+TEST_F(ExfatCardTest, CardRefusesTheNoReplaceRenameAndHardLinks) {
+    const std::string dcim = card.makeFolder("DCIM");
+    WriteFileBytes(JoinPath(dcim, "a"), "a");
+    errno = 0;
+    const int renamed = ::renameat2(AT_FDCWD, JoinPath(dcim, "a").c_str(), AT_FDCWD, JoinPath(dcim, "b").c_str(), RENAME_NOREPLACE);
+    const int renameErrno = errno;
+    errno = 0;
+    const int linked = ::link(JoinPath(dcim, "a").c_str(), JoinPath(dcim, "c").c_str());
+    const int linkErrno = errno;
+    std::cout << "on exFAT through FUSE: renameat2(RENAME_NOREPLACE) " << (renamed == 0 ? "works" : SystemErrorText(renameErrno))
+              << ", link " << (linked == 0 ? "works" : SystemErrorText(linkErrno)) << "\n";
+    EXPECT_NE(renamed, 0);
+    EXPECT_NE(linked, 0);
+}
+
+TEST_F(ExfatCardTest, MovesOntoOffAndWithinTheCardNeverReplace) {
+    const std::string dcim = card.makeFolder("DCIM");
+    const std::string photos = card.makeFolder("Photos");
+    const std::string bytes = PatternBytes(3 * 1024 * 1024 + 11, 5);
+    FakeWatchHost host;
+
+    // Disk to card, as a move to an external drive: by copy, published over a reservation.
+    WriteSettledFile(disk.file("IMG_0001.CR2"), bytes);
+    host.watched = disk.path();
+    host.destination = photos;
+    EXPECT_TRUE(MoveFileWithRetry(host, "IMG_0001.CR2", "QZX0012345_1.CR2"));
+    EXPECT_EQ(AllEntries(photos), Names{"QZX0012345_1.CR2"});
+    EXPECT_TRUE(ReadFileBytes(JoinPath(photos, "QZX0012345_1.CR2")) == bytes);
+    EXPECT_TRUE(AllEntries(disk.path()).empty());
+
+    // Card to disk, the camera card as the watched folder.
+    WriteSettledFile(JoinPath(dcim, "IMG_0002.JPG"), "photo 2");
+    host.watched = dcim;
+    host.destination = disk.path();
+    EXPECT_TRUE(MoveFileWithRetry(host, "IMG_0002.JPG", "QZX0012346.JPG"));
+    EXPECT_EQ(ReadFileBytes(disk.file("QZX0012346.JPG")), "photo 2");
+    EXPECT_TRUE(AllEntries(dcim).empty());
+
+    // Within the card (Rename Only): a free name, and a change of letter case only.
+    WriteSettledFile(JoinPath(dcim, "IMG_0003.JPG"), "photo 3");
+    host.mode = WatchMode::RenameOnly;
+    EXPECT_TRUE(MoveFileWithRetry(host, "IMG_0003.JPG", "QZX0012347.JPG"));
+    EXPECT_TRUE(MoveFileWithRetry(host, "QZX0012347.JPG", "qzx0012347.jpg"));
+    EXPECT_EQ(AllEntries(dcim), Names{"qzx0012347.jpg"});
+    EXPECT_EQ(ReadFileBytes(JoinPath(dcim, "qzx0012347.jpg")), "photo 3");
+    EXPECT_TRUE(host.running);
+    EXPECT_TRUE(LogTexts().empty());
+
+    // A taken name, in the same or other letter case, is refused by every way.
+    WriteSettledFile(JoinPath(dcim, "IMG_0004.JPG"), "photo 4");
+    WriteSettledFile(disk.file("IMG_0005.JPG"), "photo 5");
+    const struct {
+        const char* label;
+        std::string source, target;
+    } refused[] = {
+        {"within the card, same name", JoinPath(dcim, "IMG_0004.JPG"), JoinPath(dcim, "qzx0012347.jpg")},
+        {"within the card, other case", JoinPath(dcim, "IMG_0004.JPG"), JoinPath(dcim, "QZX0012347.JPG")},
+        {"onto the card, other case", disk.file("IMG_0005.JPG"), JoinPath(photos, "qzx0012345_1.cr2")},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(MoveFileNoReplace(c.source, c.target), EEXIST);
+        EXPECT_TRUE(Exists(c.source));
+    }
+    EXPECT_EQ(ReadFileBytes(JoinPath(dcim, "qzx0012347.jpg")), "photo 3");
+    EXPECT_TRUE(ReadFileBytes(JoinPath(photos, "QZX0012345_1.CR2")) == bytes);
+    EXPECT_EQ(AllEntries(dcim), (Names{"IMG_0004.JPG", "qzx0012347.jpg"}));
+    EXPECT_EQ(AllEntries(photos), Names{"QZX0012345_1.CR2"});
+}
+
+TEST_F(ExfatCardTest, WritersAndTheCleanUpWorkOnTheCard) {
+    const std::string folder = card.makeFolder("Output");
+    const std::string csv = JoinPath(folder, "Images.csv");
+    EXPECT_TRUE(WTTF(UTF8String("header\r\n"), csv, true));  // the first CSV
+    EXPECT_TRUE(WTTF(UTF8String("row 1\r\n"), csv, false));
+    EXPECT_EQ(ReadFileBytes(csv), "header\r\nrow 1\r\n");
+    EXPECT_TRUE(WTTF(UTF8String("header\r\nrow 2\r\n"), csv, true));  // a rewrite
+    EXPECT_EQ(ReadFileBytes(csv), "header\r\nrow 2\r\n");
+    EXPECT_TRUE(WSTF(std::string("<x:xmpmeta/>\0", 13), JoinPath(folder, "QZX0012345.xmp"), true));
+    EXPECT_EQ(ReadFileBytes(JoinPath(folder, "QZX0012345.xmp")), std::string("<x:xmpmeta/>\0", 13));
+    EXPECT_EQ(AllEntries(folder), (Names{"Images.csv", "QZX0012345.xmp"}));
+
+    // A killed writer's leftover goes; one still being written stays.
+    WriteFileBytes(JoinPath(folder, ".quenwick-new-AbC123"), "half");
+    HiddenTemporary writing(folder, MoveTemporaryPrefix);
+    ASSERT_GE(writing.fd(), 0);
+    EXPECT_EQ(RemoveStaleTemporaries(folder), 1);
+    EXPECT_EQ(AllEntries(folder).size(), 3u);
+    EXPECT_TRUE(Exists(writing.path()));
+}
