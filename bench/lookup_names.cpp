@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QListWidget>
 #include <sqlite3.h>
+#include "BenchTiming.h"
 #include "EmptyDatabase.h"
 #include "FieldTable.h"
 #include "Globals.h"
@@ -91,17 +92,7 @@ void FillNames(const std::string& path, const std::vector<std::string>& names)
     sqlite3_close(db);
 }
 
-double MsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 // The peer: the statement alone, prepared, bound, read to its end and finalised each time.
 int BareSelect(sqlite3* db, const std::string& prefix)

@@ -18,6 +18,7 @@
 #define ZX_USE_UTF8 1  // Result::text() as UTF-8 std::string
 #include <ZXing/ReadBarcode.h>
 
+#include "BenchTiming.h"
 #include "GreyJpegLoader.h"
 #include "NullScanHost.h"
 #include "ScanDriver.h"
@@ -88,16 +89,7 @@ Options ParseOptions(int argc, char** argv) {
     return options;
 }
 
-double MsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
 
-double Median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 std::string Clean(std::string text) {  // a barcode could hold a tab or a line break
     for (char& c : text)

@@ -1,10 +1,15 @@
-// show_data_entry PROGRAM_FOLDER: opens the data-entry window with every field selected and
-// a sample specimen typed in, to look at it under Xvfb with grab_screen. The program folder
-// needs a Quenwick.db. Messages go to stderr (the console Ui). Ends when it is killed.
+// show_data_entry PROGRAM_FOLDER [PHOTO.jpg 39|128]: opens the data-entry window with every
+// field selected and a sample specimen typed in, to look at it under Xvfb with grab_screen.
+// With a photo, the photo is loaded and scanned as in "Prompt Each Image" (orientation Both),
+// so the window opens over it with the found line drawn. The program folder needs a
+// Quenwick.db. Messages go to stderr (the console Ui). Ends when it is killed.
 #include <cstdio>
 #include <string>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
+#include "FolderList.h"
+#include "RadioGroup.h"
 #include "FieldTable.h"
 #include "Globals.h"
 #include "ProcessPhoto.h"
@@ -24,8 +29,8 @@ const char* const Sample[] = {
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: show_data_entry PROGRAM_FOLDER\n");
+    if (argc != 2 && argc != 4) {
+        std::fprintf(stderr, "usage: show_data_entry PROGRAM_FOLDER [PHOTO.jpg 39|128]\n");
         return 2;
     }
     QApplication app(argc, argv);
@@ -37,6 +42,17 @@ int main(int argc, char** argv)
     new TPhotoForm(Form1);
     for (int i = 0; i < Field::Count; ++i) SetFieldText(i, Sample[i]);
     FieldTable[2].KeepBox->setChecked(true);
-    PhotoForm->show();
-    return QApplication::exec();
+    if (argc == 2) {
+        PhotoForm->show();
+        return QApplication::exec();
+    }
+    CollectFieldsFromPhotoForm();
+    const QFileInfo photo(QString::fromLocal8Bit(argv[2]));
+    Form1->SourceDirCombo->setDirectory(photo.absolutePath());
+    Form1->CodeRadio->setItemIndex(std::string(argv[3]) == "39" ? 0 : 1);
+    Form1->RotationRadio->setItemIndex(2);   // Both
+    Form1->WatchModeRadio->setItemIndex(2);  // Prompt Each Image: the window always opens
+    Form1->ContinueCheckBox->setChecked(true);
+    LoadAndScanPhoto(ProgramPhotoHost(), ToAnsi(photo.fileName()));
+    return 0;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace {
 
@@ -16,6 +17,7 @@ struct ErrorManager {
     std::jmp_buf jump;
     int warnings;
     bool failed;
+    bool overMemoryLimit;
     char message[JMSG_LENGTH_MAX];
 };
 
@@ -25,6 +27,8 @@ ErrorManager* manager(j_common_ptr cinfo) { return reinterpret_cast<ErrorManager
     ErrorManager* err = manager(cinfo);
     (*cinfo->err->format_message)(cinfo, err->message);
     err->failed = true;
+    // Without a backing store libjpeg says so when the memory limit is reached.
+    err->overMemoryLimit = cinfo->err->msg_code == JERR_NO_BACKING_STORE || cinfo->err->msg_code == JERR_OUT_OF_MEMORY;
     std::longjmp(err->jump, 1);
 }
 
@@ -58,6 +62,8 @@ bool decodeInto(jpeg_decompress_struct& cinfo, ErrorManager& err, GreyBitmap& ou
         tooLarge = true;
         return false;
     }
+    cinfo.mem->max_memory_to_use =
+        static_cast<long>(GreyJpegMemoryLimit(static_cast<std::int64_t>(cinfo.image_width) * cinfo.image_height));
     cinfo.out_color_space = JCS_GRAYSCALE;
     cinfo.dct_method = JDCT_ISLOW;
     cinfo.scale_num = 1;
@@ -85,9 +91,17 @@ bool decodeInto(jpeg_decompress_struct& cinfo, ErrorManager& err, GreyBitmap& ou
     return true;
 }
 
+// Empties the picture but keeps its memory: loading photo after photo into one bitmap then
+// costs no fresh pages.
+void clearKeepingMemory(GreyBitmap& picture) {
+    picture.Width = 0;
+    picture.Height = 0;
+    picture.Pixels.clear();
+}
+
 template <typename SetSource>
 GreyJpegReport decode(GreyBitmap& out, SetSource setSource) {
-    out = GreyBitmap{};
+    clearKeepingMemory(out);
     GreyJpegReport report;
 
     jpeg_decompress_struct cinfo;
@@ -102,7 +116,7 @@ GreyJpegReport decode(GreyBitmap& out, SetSource setSource) {
         ok = decodeInto(cinfo, err, out, tooLarge);
     } catch (...) {  // the pixel buffer could not be allocated
         jpeg_destroy_decompress(&cinfo);
-        out = GreyBitmap{};
+        clearKeepingMemory(out);
         throw;
     }
     jpeg_destroy_decompress(&cinfo);
@@ -110,30 +124,35 @@ GreyJpegReport decode(GreyBitmap& out, SetSource setSource) {
     report.Warnings = err.warnings;
     report.Message = err.message;
     if (tooLarge) report.Message = "Picture too large to load";
+    if (err.overMemoryLimit) report.Message = "Picture needs too much memory to load";
     report.Loaded = ok;
-    if (!ok) out = GreyBitmap{};
+    if (!ok) clearKeepingMemory(out);
     return report;
 }
 
 }  // namespace
 
+std::int64_t GreyJpegMemoryLimit(std::int64_t pixels) { return 4 * pixels + (std::int64_t{64} << 20); }
+
 GreyJpegReport DecodeGreyJpeg(const std::uint8_t* data, std::size_t size, GreyBitmap& out) {
     if (data == nullptr || size == 0) {
-        out = GreyBitmap{};
+        clearKeepingMemory(out);
         GreyJpegReport report;
         report.Message = "Empty input file";
         return report;
     }
-    return decode(out, [&](jpeg_decompress_struct& cinfo) {
+    GreyJpegReport report = decode(out, [&](jpeg_decompress_struct& cinfo) {
         jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     });
+    report.Opened = true;
+    return report;
 }
 
 GreyJpegReport LoadGreyJpeg(const std::string& path, GreyBitmap& out) {
     std::FILE* file = std::fopen(path.c_str(), "rbe");
     if (file == nullptr) {
         const int savedErrno = errno;
-        out = GreyBitmap{};
+        clearKeepingMemory(out);
         GreyJpegReport report;
         report.Message = std::strerror(savedErrno);
         return report;
@@ -146,5 +165,6 @@ GreyJpegReport LoadGreyJpeg(const std::string& path, GreyBitmap& out) {
         throw;
     }
     std::fclose(file);
+    report.Opened = true;
     return report;
 }

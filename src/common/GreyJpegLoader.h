@@ -9,6 +9,7 @@
 #include "GreyBitmap.h"
 
 struct GreyJpegReport {
+    bool Opened = false;   // the file could be opened (LoadGreyJpeg); always true for memory input
     bool Loaded = false;   // a picture came out (possibly with warnings)
     int Warnings = 0;      // libjpeg warnings seen while decoding
     std::string Message;   // the error, or else the first warning; empty when clean
@@ -20,6 +21,13 @@ struct GreyJpegReport {
 // damaged or hostile header can otherwise ask for gigabytes.
 inline constexpr std::int64_t MaxGreyJpegPixels = std::int64_t{1} << 28;
 
-// Both leave `out` empty unless the report says Loaded.
+// The working memory libjpeg may take beyond the grey picture: 4 bytes per pixel and 64 MiB.
+// Baseline files need little; a progressive file keeps every coefficient of every colour
+// component until its last scan (3 bytes per pixel at 4:2:0, 6 at 4:4:4), so a small hostile
+// or broken progressive file that claims a large picture is refused instead of taking gigabytes.
+std::int64_t GreyJpegMemoryLimit(std::int64_t pixels);
+
+// Both leave `out` empty unless the report says Loaded; its memory is kept and used again, so
+// photo after photo decoded into one bitmap takes no fresh pages.
 GreyJpegReport LoadGreyJpeg(const std::string& path, GreyBitmap& out);
 GreyJpegReport DecodeGreyJpeg(const std::uint8_t* data, std::size_t size, GreyBitmap& out);

@@ -178,6 +178,9 @@ void TPhotoForm::BuildControls()
     connect(CheckAllButton, &QPushButton::clicked, this, guarded([this] { CheckAllButtonClick(); }));
     connect(ClearAllButton, &QPushButton::clicked, this, guarded([this] { ClearAllButtonClick(); }));
     connect(MultiListBox, &QListWidget::itemClicked, this, guarded([this] { MultiListBoxClick(); }));
+    connect(ProcessContinueButton, &QPushButton::clicked, this, guarded([this] { ProcessContinueButtonClick(); }));
+    connect(AbortButton, &QPushButton::clicked, this, guarded([this] { AbortButtonClick(); }));
+    connect(FullSizeButton, &QPushButton::clicked, this, guarded([this] { FullSizeButtonClick(); }));
 }
 
 void TPhotoForm::BuildFieldRows()
@@ -242,6 +245,7 @@ void TPhotoForm::SetUpField(int field)
     case Field::CollectionDate:
     case Field::DateIdentified:
         box.setToolTip("Date Format: 1995-05-01");
+        connect(&box, &EntryBox::typed, this, guarded([this, field] { DateChange(field); }));
         return;
     case Field::ScientificName:
     case Field::AssociatedTaxa:
@@ -326,6 +330,11 @@ void TPhotoForm::showEvent(QShowEvent* event)
 
 bool TPhotoForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == Image1 && event->type() == QEvent::MouseButtonDblClick) {
+        const QPoint position = static_cast<QMouseEvent*>(event)->position().toPoint();
+        runGuarded([this, position] { Image1DblClick(position); });
+        return true;
+    }
     if (event->type() == QEvent::KeyPress) {
         // The key goes on to the box afterwards, as it did before the handler.
         const int key = static_cast<QKeyEvent*>(event)->key();

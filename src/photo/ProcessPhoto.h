@@ -9,6 +9,8 @@
 #include "Database.h"
 #include "EntryBox.h"
 #include "PhotoHost.h"
+#include "GreyBitmap.h"
+#include "GreyImageView.h"
 #include "TextTypes.h"
 
 class ImageView;
@@ -64,6 +66,16 @@ public:
     void SciNameKeyPress(int key);
     void AssocKeyPress(int key);
     void MultiListBoxClick();
+    // Typed into field 4 or 7: checks and completes the date character by character.
+    void DateChange(int field);
+    void ProcessContinueButtonClick();
+    void AbortButtonClick();
+    // Enlarges the quarter of the picture around the point (Image1's coordinates) two times.
+    void Image1DblClick(QPoint position);
+    void FullSizeButtonClick();
+
+    // The catalog number of the last photo the window was shown for while watching ran.
+    AnsiString PreviousBarcode;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -83,6 +95,7 @@ private:
 
     int layoutWidth_;
     QString unknownExsiccata_;  // an abbreviation typed into field 22 that matched nothing
+    std::map<int, QString> lastDateText_;  // each date box's text as the date check last left it
 };
 
 extern TPhotoForm* PhotoForm;
@@ -127,3 +140,41 @@ void PressEndKey();
 // TablePrefix for a DatabaseGroup choice: the first four letters of its name; a choice
 // outside 0..2 is taken as the first, Vascular.
 UTF8String TablePrefixFor(int databaseChoice);
+
+// ---- Loading and scanning a photo, and the hand-off: what the watching passes call ----
+
+// Loads `file` of the watched folder (host.watchedFolder()) as 8-bit grey into ScanBitmap and
+// DisplayBitmap, sets CurrentImageName and the window's name label. Up to ten tries, 100 ms
+// apart with events pumped; a file that cannot be opened, is empty, changes while it is read or
+// decodes with libjpeg warnings (a camera still writing it) is tried again. A file that still
+// fails is named in "Error loading file <path>: <reason of the last try>"; a file that is no
+// JPEG in "Unable to open image <file>.  Is it a valid image?". Both clear the run flag (watching
+// stops) and leave the pictures as they were. True when the photo loaded.
+bool LoadPhoto(PhotoHost& host, const AnsiString& file);
+
+// One photo of a watching pass: clears field 0 (Value and entry box) and BarcodeFound, loads the
+// photo and, when it loaded and is more than 100 pixels one way, scans it with
+// host.scanSettings() and hands the text read (possibly "") to HandOffScanResult, which may show
+// the window modally and returns when it is closed. Afterwards field 0's Value holds the catalog
+// number: from the label, or as the operator confirmed it with Continue; it stays empty for a
+// photo that failed to load (no window is shown then) or that the operator aborted.
+void LoadAndScanPhoto(PhotoHost& host, const AnsiString& file);
+
+// Puts the text into field 0, fills the other fields from the specimen's CSV row, the values of
+// the photo before or the kept values (red), adds the photo's XMP (not in Rename Only) and
+// shows the window modally: always in By Specimen and Prompt Each Image, in Rename and Move only
+// when no label matched the format, never in Rename Only. Returns when the window has closed
+// (Continue collects every box into its field's Value; Abort stops watching).
+void HandOffScanResult(PhotoHost& host, const AnsiString& text);
+
+// Draws a grey picture stretched over the whole of Image1.
+void DrawIntoImage1(const GreyImageView& picture);
+// Draws the band of the find (GlobalY, ScanVertical, FoundRegionStart/End over ScanBitmap's
+// size) on Image1's picture; `colour` is 0x00BBGGRR, red = 255, which also clips the band to
+// the found region.
+void DrawScanLine(int colour);
+
+inline GreyImageView ViewOf(const GreyBitmap& bitmap)
+{
+    return GreyImageView{bitmap.Width, bitmap.Height, bitmap.Pixels.data(), bitmap.Width};
+}

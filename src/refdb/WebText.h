@@ -1,11 +1,8 @@
 #pragma once
 // Portal pages fetched with a synchronous HTTP GET and turned into the text the updates search.
 #include <QtGlobal>
-#include <memory>
 #include <string>
 #include "TextTypes.h"
-
-class QNetworkAccessManager;
 
 // Bounds of one transfer. The defaults leave room for a page of 50000 portal records.
 struct WebTextLimits {
@@ -22,23 +19,21 @@ struct WebAnswer {
     std::string body;        // the answer's bytes as they came
 };
 
-// The program's HTTP client for the portal updates: one network object, used by one
-// synchronous GET at a time.
+// The program's HTTP client for the portal updates: one synchronous GET at a time, over
+// HTTP/1.1 on a socket of its own, so that an answer cut off in the middle of its chunks or
+// short of its length is always a failed transfer, never a short page.
 class WebTextClient {
 public:
-    WebTextClient();
-    ~WebTextClient();
-
     // Waits for the whole answer in a local event loop that takes no user input, so no
     // command can start meanwhile. Sends "Accept-Charset: utf-8" and "Accept-Encoding: utf-8"
-    // (which asks for no compression, so the body is taken as it arrives).
+    // (which asks for no compression, so the body is taken as it arrives). Follows redirects,
+    // never from https to http.
     WebAnswer get(const std::string& address);
 
     const WebTextLimits& limits() const { return limits_; }
     void setLimits(const WebTextLimits& limits) { limits_ = limits; }
 
 private:
-    std::unique_ptr<QNetworkAccessManager> network_;
     WebTextLimits limits_;
 };
 

@@ -1,10 +1,18 @@
 #include "PhotoTestSupport.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <jpeglib.h>
+#include <sqlite3.h>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QTimer>
 #include <QtTest/QTest>
-#include <sqlite3.h>
 #include "EditFields.h"
+#include "Guarded.h"
+#include "Misc.h"
 #include "Globals.h"
 #include "ProcessPhoto.h"
 #include "RadioGroup.h"
@@ -69,4 +77,94 @@ QStringList ListItems(const QComboBox& box)
     QStringList items;
     for (int i = 0; i < box.count(); ++i) items << box.itemText(i);
     return items;
+}
+
+std::string EncodeJpeg(const std::vector<std::uint8_t>& grey, int width, int height, const JpegSpec& spec)
+{
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr err{};
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = static_cast<JDIMENSION>(width);
+    cinfo.image_height = static_cast<JDIMENSION>(height);
+    cinfo.input_components = spec.colour ? 3 : 1;
+    cinfo.in_color_space = spec.colour ? JCS_RGB : JCS_GRAYSCALE;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, spec.quality, TRUE);
+    if (spec.fullColourResolution) {
+        cinfo.comp_info[0].h_samp_factor = 1;
+        cinfo.comp_info[0].v_samp_factor = 1;
+    }
+    if (spec.progressive) jpeg_simple_progression(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * static_cast<std::size_t>(cinfo.input_components));
+    while (cinfo.next_scanline < cinfo.image_height) {
+        const std::uint8_t* source = grey.data() + static_cast<std::size_t>(cinfo.next_scanline) * width;
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < cinfo.input_components; ++c) row[static_cast<std::size_t>(x * cinfo.input_components + c)] = source[x];
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    std::string bytes(reinterpret_cast<const char*>(buffer), size);
+    jpeg_destroy_compress(&cinfo);
+    std::free(buffer);
+    return bytes;
+}
+
+std::vector<std::uint8_t> QuarterPicture(int width, int height, const std::uint8_t quarters[4])
+{
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels[static_cast<std::size_t>(y) * width + x] = quarters[(y >= height / 2 ? 2 : 0) + (x >= width / 2 ? 1 : 0)];
+    return pixels;
+}
+
+ModalWatcher::ModalWatcher(std::function<void()> whileShown, int result)
+    : whileShown_(std::move(whileShown)), result_(result)
+{
+    PhotoForm->installEventFilter(this);
+}
+
+ModalWatcher::~ModalWatcher()
+{
+    if (PhotoForm) PhotoForm->removeEventFilter(this);
+}
+
+bool ModalWatcher::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == PhotoForm && event->type() == QEvent::Show && PhotoForm->isModal()) {
+        ++showings;
+        QTimer::singleShot(0, PhotoForm, guarded([this] {
+            if (whileShown_) whileShown_();
+            if (PhotoForm->isVisible()) PhotoForm->done(result_);
+        }));
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+std::vector<std::string> LogLines()
+{
+    std::vector<std::string> lines;
+    std::string text = ReadFileBytes(LogFilePath());
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        // "hh:mm:ss: " before each line
+        lines.push_back(line.size() >= 10 ? line.substr(10) : line);
+        start = end + 2;
+    }
+    return lines;
+}
+
+int LogCount(const std::string& line)
+{
+    const std::vector<std::string> lines = LogLines();
+    return static_cast<int>(std::count(lines.begin(), lines.end(), line));
 }

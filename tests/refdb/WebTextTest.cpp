@@ -59,15 +59,18 @@ TEST_F(FetchTest, TransportFailuresAreReportedOnceAndGiveAnEmptyText)
 {
     TestHttpServer::Page cut{200, QByteArray(5000, 'a'), false};
     cut.cutAfter = 1000;
+    TestHttpServer::Page cutChunk = cut;
+    cutChunk.chunked = true;
     TestHttpServer::Page never{200, QByteArray(5000, 'a'), true};
     never.cutAfter = 10;
     server.setPage("/cut", cut);
+    server.setPage("/cutchunk", cutChunk);
     server.setPage("/stall", {200, "x", true});
     server.setPage("/never", never);
     server.setPage("/big", {200, QByteArray(ShortLimits().maxBytes + 1, 'a'), false});
     const std::string refused = "http://127.0.0.1:1/x";  // a privileged port that nothing here serves
 
-    const std::string addresses[] = {address("/cut"), address("/stall"),
+    const std::string addresses[] = {address("/cut"), address("/cutchunk"), address("/stall"),
                                      address("/never"), address("/big"), refused, "ftp://127.0.0.1/x"};
     for (const std::string& a : addresses) {
         SCOPED_TRACE(a);
@@ -81,7 +84,8 @@ TEST_F(FetchTest, TransportFailuresAreReportedOnceAndGiveAnEmptyText)
         EXPECT_EQ(text.substr(text.size() - 18), ".  Update aborted.") << text;
         EXPECT_EQ(text.find("..  Update"), std::string::npos) << text;
     }
-    EXPECT_NE(recorder->shown[4].text.find("refused"), std::string::npos) << recorder->shown[4].text;
+    EXPECT_NE(recorder->shown[1].text.find("cut off before its last chunk"), std::string::npos);
+    EXPECT_NE(recorder->shown[5].text.find("refused"), std::string::npos) << recorder->shown[5].text;
     EXPECT_EQ(recorder->shown.size(), std::size(addresses));
 }
 
@@ -107,6 +111,51 @@ TEST_F(FetchTest, SendsTheTwoAcceptHeadersAndTakesTheBodyAsItCame)
     EXPECT_TRUE(request.startsWith("GET /p?limit=1&offset=0 HTTP/1.1\r\n")) << request.toStdString();
     EXPECT_TRUE(request.contains("\r\nAccept-Charset: utf-8\r\n")) << request.toStdString();
     EXPECT_TRUE(request.contains("\r\nAccept-Encoding: utf-8\r\n")) << request.toStdString();
+}
+
+TEST_F(FetchTest, AChunkedPageCutOffIsNeverTakenForAShortPage)
+{
+    // However the close and the last bytes meet, a chunked body without its last chunk fails.
+    TestHttpServer::Page whole{200, QByteArray(3000, 'a'), false};
+    whole.chunked = true;
+    TestHttpServer::Page cut = whole;
+    cut.cutAfter = 2000;
+    server.setPage("/whole", whole);
+    server.setPage("/cut", cut);
+    for (int i = 0; i < 30; ++i) {
+        const WebAnswer good = HTTP1().get(address("/whole"));
+        ASSERT_TRUE(good.received) << good.error;
+        EXPECT_EQ(good.body.size(), 3000u);
+        const WebAnswer bad = HTTP1().get(address("/cut"));
+        ASSERT_FALSE(bad.received) << i;
+        EXPECT_EQ(bad.error, "The answer was cut off before its last chunk");
+    }
+}
+
+TEST_F(FetchTest, FollowsRedirectsAndStopsAnEndlessChain)
+{
+    QTcpServer raw;
+    raw.listen(QHostAddress::LocalHost);
+    QObject::connect(&raw, &QTcpServer::newConnection, [&] {
+        QTcpSocket* s = raw.nextPendingConnection();
+        QObject::connect(s, &QTcpSocket::readyRead, [s] {
+            const QByteArray request = s->readAll();
+            const QByteArray answer =
+                request.startsWith("GET /start ") ? "HTTP/1.1 302 Found\r\nLocation: /end?x=1\r\nContent-Length: 0\r\n\r\n"
+                : request.startsWith("GET /end?x=1 ") ? "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\ndone"
+                                                      : "HTTP/1.1 301 Moved\r\nLocation: /loop\r\nContent-Length: 0\r\n\r\n";
+            s->write(answer);
+            s->disconnectFromHost();
+        });
+    });
+    const std::string base = "http://127.0.0.1:" + std::to_string(raw.serverPort());
+    const WebAnswer moved = HTTP1().get(base + "/start");
+    ASSERT_TRUE(moved.received) << moved.error;
+    EXPECT_EQ(moved.status, 200);
+    EXPECT_EQ(moved.body, "done");
+    const WebAnswer loop = HTTP1().get(base + "/loop");
+    EXPECT_FALSE(loop.received);
+    EXPECT_EQ(loop.error, "The server redirected too many times");
 }
 
 }  // namespace

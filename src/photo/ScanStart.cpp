@@ -1,0 +1,88 @@
+// One photo of a watching pass: load it, scan it for its label and hand the result on.
+#include <QLabel>
+#include "FieldTable.h"
+#include "Globals.h"
+#include "Misc.h"
+#include "ProcessPhoto.h"
+#include "ScanDriver.h"
+#include "Ui.h"
+#include "Wait.h"
+
+namespace {
+
+// The scan's effects on the program: its log, the wait window, the photo view, the run flag.
+class ProgramScanHost : public ScanHost {
+public:
+    explicit ProgramScanHost(PhotoHost& host) : host_(host) {}
+
+    void writeLog(const std::string& text) override { WriteLog(text); }
+    void markLocation(const std::string& tag) override { MarkLocation(tag); }
+    void showWait(const std::string& upper, const std::string& lower) override { ShowWait(upper, lower); }
+    void showMessage(const std::string& text) override { ui().showMessage(text); }
+    void processMessages() override { ui().processEvents(); }
+    void sleepMs(int ms) override { ui().sleepMs(ms); }
+    void drawPhoto(const GreyImageView& image) override { DrawIntoImage1(image); }
+    void closePhotoForm() override { PhotoForm->hide(); }
+    bool keepRunning() override { return host_.runFlag(); }
+
+    void drawScanLine(const ScanState& state, int colour) override
+    {
+        GlobalY = state.GlobalY;
+        ScanVertical = state.ScanVertical;
+        FoundRegionStart = state.FoundRegionStart;
+        FoundRegionEnd = state.FoundRegionEnd;
+        if (colour != 0 || host_.demoMode()) DrawScanLine(colour);
+        // A debugging aid: stop at each find, Cancel ends the scan and watching.
+        if (host_.pauseEachLine() && !ui().askOkCancel(std::to_string(GlobalY))) host_.setRunFlag(false);
+    }
+
+private:
+    PhotoHost& host_;
+};
+
+// The engine's state between photos; the program's globals are copied in and out around a scan.
+ScanState& EngineState()
+{
+    static ScanState state;
+    return state;
+}
+
+void CopyGlobalsIn(ScanState& state)
+{
+    state.KnownY = KnownY;
+    state.GlobalY = GlobalY;
+    state.BarcodeFound = BarcodeFound;
+    state.FoundRegionStart = FoundRegionStart;
+    state.FoundRegionEnd = FoundRegionEnd;
+    state.ScanVertical = ScanVertical;
+}
+
+void CopyGlobalsOut(const ScanState& state)
+{
+    KnownY = state.KnownY;
+    GlobalY = state.GlobalY;
+    BarcodeFound = state.BarcodeFound;
+    FoundRegionStart = state.FoundRegionStart;
+    FoundRegionEnd = state.FoundRegionEnd;
+    ScanVertical = state.ScanVertical;
+}
+
+}  // namespace
+
+void LoadAndScanPhoto(PhotoHost& host, const AnsiString& file)
+{
+    // A photo that cannot be read must never go on under the number of the photo before.
+    FieldTable[Field::CatalogNumber].Value.clear();
+    EntryOf(Field::CatalogNumber).setText(QString());
+    BarcodeFound = false;
+    if (!LoadPhoto(host, file)) return;
+
+    const ScanSettings settings = host.scanSettings();
+    ProgramScanHost scanHost(host);
+    ScanState& state = EngineState();
+    CopyGlobalsIn(state);
+    ScanContext context{scanHost, settings, state, ViewOf(ScanBitmap)};
+    const ScanResult result = ScanImageForBarcode(context);
+    CopyGlobalsOut(state);
+    if (result.HandOff) HandOffScanResult(host, result.Text);
+}

@@ -1,0 +1,247 @@
+// Loading a photo of the watched folder: tries, messages, the run flag, the two bitmaps, and
+// what a photo that cannot be loaded leaves in field 0.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sys/resource.h>
+#include <QCheckBox>
+#include <QLabel>
+#include "FieldTable.h"
+#include "Globals.h"
+#include "PhotoLoad.h"
+#include "PhotoTestSupport.h"
+#include "ProcessPhoto.h"
+#include "Renamer.h"
+
+namespace {
+
+class PhotoLoadTest : public PhotoWindowTest {
+protected:
+    void SetUp() override
+    {
+        PhotoWindowTest::SetUp();
+        Start();
+        Form1->ContinueCheckBox->setChecked(true);
+        recorder->sleeps.clear();
+    }
+    void TearDown() override
+    {
+        PhotoLoadTestHooks::AfterDecode({});
+        PhotoWindowTest::TearDown();
+    }
+
+    std::string Path(const std::string& name) const { return program.folder() + name; }
+
+    // A first photo, so there is a previous picture that a failure must leave alone.
+    void LoadFirstPhoto()
+    {
+        WriteFileBytes(Path("first.jpg"), EncodeJpeg(std::vector<std::uint8_t>(160 * 120, 77), 160, 120));
+        ASSERT_TRUE(LoadPhoto(ProgramPhotoHost(), "first.jpg"));
+        recorder->sleeps.clear();
+    }
+
+    int ErrorLines(const std::string& name) const
+    {
+        int count = 0;
+        for (int n = 0; n < 10; ++n) count += LogCount("Error loading " + program.folder() + name + ", try " + std::to_string(n));
+        return count;
+    }
+};
+
+std::string PictureBytes(int width, int height)
+{
+    std::vector<std::uint8_t> grey(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) grey[static_cast<std::size_t>(y) * width + x] = static_cast<std::uint8_t>((x * 3 + y) & 0xFF);
+    return EncodeJpeg(grey, width, height);
+}
+
+TEST_F(PhotoLoadTest, AValidPhotoFillsBothBitmapsAtTheFirstTry)
+{
+    WriteFileBytes(Path("a.jpg"), PictureBytes(300, 200));
+    EXPECT_TRUE(LoadPhoto(ProgramPhotoHost(), "a.jpg"));
+    EXPECT_EQ(ScanBitmap.Width, 300);
+    EXPECT_EQ(ScanBitmap.Height, 200);
+    EXPECT_EQ(DisplayBitmap.Pixels, ScanBitmap.Pixels);
+    EXPECT_EQ(DisplayBitmap.Width, 300);
+    EXPECT_EQ(CurrentImageName, "a.jpg");
+    EXPECT_EQ(PhotoForm->ImageNameLabel->text(), "a.jpg");
+    EXPECT_TRUE(recorder->sleeps.empty());
+    for (const char* mark : {"POI1 - a.jpg", "POI1.1", "POI1.2", "POI2", "POI3", "POI3.5"})
+        EXPECT_EQ(LogCount(std::string("Mark Location: ") + mark), 1) << mark;
+    EXPECT_TRUE(Form1->ContinueCheckBox->isChecked());
+}
+
+TEST_F(PhotoLoadTest, AFileThatAppearsAfterTheSecondTryLoadsAtTheThird)
+{
+    int sleeps = 0;
+    recorder->onSleep = [&](int) {
+        if (++sleeps == 2) WriteFileBytes(Path("late.jpg"), PictureBytes(200, 150));
+    };
+    EXPECT_TRUE(LoadPhoto(ProgramPhotoHost(), "late.jpg"));
+    EXPECT_EQ(recorder->sleeps, (std::vector<int>{100, 100}));
+    EXPECT_EQ(LogCount("Error loading " + Path("late.jpg") + ", try 0"), 1);
+    EXPECT_EQ(LogCount("Error loading " + Path("late.jpg") + ", try 1"), 1);
+    EXPECT_EQ(ErrorLines("late.jpg"), 2);
+    EXPECT_EQ(LogCount("Mark Location: POI1.1"), 3);
+    EXPECT_GE(recorder->pumps, 2);
+    EXPECT_EQ(ScanBitmap.Width, 200);
+}
+
+// A writer adds to the file while it is read: that try fails, the next reads it whole.
+TEST_F(PhotoLoadTest, AFileThatChangesWhileItIsReadIsTriedAgain)
+{
+    const std::string whole = PictureBytes(200, 150);
+    WriteFileBytes(Path("grow.jpg"), whole);
+    int decodes = 0;
+    PhotoLoadTestHooks::AfterDecode([&] {
+        if (++decodes == 1) {
+            std::ofstream more(Path("grow.jpg"), std::ios::binary | std::ios::app);
+            more << "appended by the camera";
+        }
+    });
+    EXPECT_TRUE(LoadPhoto(ProgramPhotoHost(), "grow.jpg"));
+    EXPECT_EQ(decodes, 2);
+    EXPECT_EQ(ErrorLines("grow.jpg"), 1);
+}
+
+// A file cut short (a camera still writing it on Linux, where nothing locks it) is tried again.
+TEST_F(PhotoLoadTest, ATruncatedFileIsTriedAgainUntilItIsWhole)
+{
+    const std::string whole = PictureBytes(400, 300);
+    WriteFileBytes(Path("cut.jpg"), whole.substr(0, whole.size() * 2 / 3));
+    int sleeps = 0;
+    recorder->onSleep = [&](int) {
+        if (++sleeps == 3) WriteFileBytes(Path("cut.jpg"), whole);
+    };
+    EXPECT_TRUE(LoadPhoto(ProgramPhotoHost(), "cut.jpg"));
+    EXPECT_EQ(ErrorLines("cut.jpg"), 3);
+    EXPECT_EQ(ScanBitmap.Width, 400);
+}
+
+TEST_F(PhotoLoadTest, APhotoThatNeverLoadsStopsWatchingAndKeepsThePictures)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;  // empty: no file at all
+        int errorLines;
+        std::string message;  // empty: "Error loading file <path>: " and anything
+        std::string reason;   // part of the message
+    };
+    const std::string whole = PictureBytes(400, 300);
+    const Case cases[] = {
+        {"missing.jpg", "", 10, "", "No such file or directory"},
+        {"cut.jpg", whole.substr(0, whole.size() / 2), 10, "", "Premature end of JPEG file"},
+        {"empty.jpg", std::string("", 0), 10, "", "The file is empty"},
+        {"notes.jpg", "These are field notes, not a photo.\r\n", 0,
+         "Unable to open image notes.jpg.  Is it a valid image?", ""},
+    };
+    LoadFirstPhoto();
+    const std::vector<std::uint8_t> firstPicture = ScanBitmap.Pixels;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (std::strcmp(c.name, "missing.jpg") != 0) WriteFileBytes(Path(c.name), c.bytes);
+        Form1->ContinueCheckBox->setChecked(true);
+        recorder->sleeps.clear();
+        recorder->expectMessage(c.message);
+        EXPECT_FALSE(LoadPhoto(ProgramPhotoHost(), c.name));
+        ASSERT_FALSE(recorder->shown.empty());
+        const std::string shown = recorder->shown.back().text;
+        if (c.message.empty()) {
+            EXPECT_EQ(shown.rfind("Error loading file " + Path(c.name) + ": ", 0), 0u) << shown;
+            EXPECT_NE(shown.find(c.reason), std::string::npos) << shown;
+            EXPECT_EQ(LogCount("Mark Location: " + shown), 1);
+            EXPECT_EQ(PhotoForm->ImageNameLabel->text(), "first.jpg");
+        } else {
+            EXPECT_EQ(LogCount(std::string(c.name) + ": Unable to open image."), 1);
+            EXPECT_EQ(PhotoForm->ImageNameLabel->text(), c.name);
+        }
+        EXPECT_EQ(ErrorLines(c.name), c.errorLines);
+        EXPECT_EQ(recorder->sleeps, std::vector<int>(static_cast<std::size_t>(c.errorLines), 100));
+        EXPECT_FALSE(Form1->ContinueCheckBox->isChecked());
+        EXPECT_EQ(CurrentImageName, c.name);
+        EXPECT_EQ(ScanBitmap.Pixels, firstPicture);
+        EXPECT_EQ(DisplayBitmap.Pixels, firstPicture);
+    }
+    EXPECT_FALSE(recorder->unexpectedBoxes());
+}
+
+// A small progressive file that claims an 8000 x 8000 picture in full colour resolution would
+// make libjpeg keep 384 MB of coefficients before the first scan is read.
+std::string HostileProgressiveJpeg()
+{
+    JpegSpec spec;
+    spec.progressive = true;
+    spec.fullColourResolution = true;
+    std::string bytes = EncodeJpeg(std::vector<std::uint8_t>(64 * 64, 128), 64, 64, spec);
+    // The SOF2 segment: length (2), precision (1), height (2), width (2).
+    for (std::size_t i = 2; i + 9 < bytes.size();) {
+        const unsigned char marker = static_cast<unsigned char>(bytes[i + 1]);
+        const std::size_t length = (static_cast<unsigned char>(bytes[i + 2]) << 8) | static_cast<unsigned char>(bytes[i + 3]);
+        if (marker == 0xC2) {
+            for (std::size_t at : {i + 5, i + 7}) {
+                bytes[at] = static_cast<char>(8000 >> 8);
+                bytes[at + 1] = static_cast<char>(8000 & 0xFF);
+            }
+            break;
+        }
+        i += 2 + length;
+    }
+    return bytes;
+}
+
+long PeakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+TEST_F(PhotoLoadTest, AHostileProgressiveFileIsRefusedBeforeItTakesTheMemory)
+{
+    WriteFileBytes(Path("hostile.jpg"), HostileProgressiveJpeg());
+    recorder->expectMessage("Unable to open image hostile.jpg.  Is it a valid image?");
+    EXPECT_FALSE(LoadPhoto(ProgramPhotoHost(), "hostile.jpg"));
+    EXPECT_EQ(LogCount("hostile.jpg: Picture needs too much memory to load"), 1);
+    EXPECT_FALSE(Form1->ContinueCheckBox->isChecked());
+    EXPECT_LT(PeakMegabytes(), 250);
+    EXPECT_TRUE(recorder->allExpectedShown());
+}
+
+// Field 0 is emptied before the load: a photo that is not scanned is never renamed after the
+// specimen before it, and no window is shown for it.
+TEST_F(PhotoLoadTest, APhotoThatIsNotScannedLeavesFieldZeroEmpty)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* message;
+        bool runFlagAfter;
+    };
+    const Case cases[] = {
+        {"notes.jpg", "not a photo", "Unable to open image notes.jpg.  Is it a valid image?", false},
+        {"tiny.jpg", PictureBytes(90, 100), "", true},  // loads, too small to scan
+    };
+    ModalWatcher watcher;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFileBytes(Path(c.name), c.bytes);
+        Form1->ContinueCheckBox->setChecked(true);
+        FieldTable[Field::CatalogNumber].Value = "QZX0000001";
+        EntryOf(Field::CatalogNumber).setText("QZX0000001");
+        BarcodeFound = true;
+        if (*c.message) recorder->expectMessage(c.message);
+        LoadAndScanPhoto(ProgramPhotoHost(), c.name);
+        EXPECT_EQ(FieldTable[Field::CatalogNumber].Value, "");
+        EXPECT_EQ(EntryOf(Field::CatalogNumber).text(), "");
+        EXPECT_FALSE(BarcodeFound);
+        EXPECT_EQ(watcher.showings, 0);
+        EXPECT_EQ(Form1->ContinueCheckBox->isChecked(), c.runFlagAfter);
+        EXPECT_EQ(LogCount("Mark Location: AOSR -- QZX0000001"), 0);
+    }
+    EXPECT_EQ(ScanBitmap.Width, 90);  // the tiny photo did load
+    EXPECT_TRUE(recorder->allExpectedShown());
+    EXPECT_FALSE(recorder->unexpectedBoxes());
+}
+
+}  // namespace
