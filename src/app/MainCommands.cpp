@@ -101,10 +101,10 @@ void HideWorkForms()
         WaitForm->close();
         WaitForm->hide();
     }
-    BringMainWindowForward();
+    RestoreMainWindow();
 }
 
-void BringMainWindowForward()
+void RestoreMainWindow()
 {
     if (MainWindowHandle) {
         MainWindowHandle->showNormal();

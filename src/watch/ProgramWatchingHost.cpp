@@ -40,7 +40,7 @@ void ProgramWatchingHost::showWait(const AnsiString& upper, const AnsiString& lo
 void ProgramWatchingHost::closeWaitWindow() { WaitForm->close(); }
 void ProgramWatchingHost::hideWaitWindow() { WaitForm->hide(); }
 void ProgramWatchingHost::hideWorkForms() { HideWorkForms(); }
-void ProgramWatchingHost::bringMainWindowForward() { BringMainWindowForward(); }
+void ProgramWatchingHost::bringMainWindowForward() { RestoreMainWindow(); }
 void ProgramWatchingHost::stopWatching() { StopWatching(); }
 bool ProgramWatchingHost::watchButtonStops() const { return Form1->WatchButton->text() == StopCaption; }
 
