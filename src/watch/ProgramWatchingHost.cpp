@@ -1,6 +1,7 @@
 #include "ProgramWatchingHost.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -8,10 +9,13 @@
 
 #include "FolderList.h"
 #include "ImageView.h"
+#include "PhotoHost.h"
+#include "ProcessPhoto.h"
 #include "RadioGroup.h"
 #include "Renamer.h"
 #include "SuffixNumbering.h"
 #include "Wait.h"
+#include "WatchLoop.h"
 
 namespace {
 const char* const StopCaption = "Stop Watching";
@@ -56,3 +60,13 @@ void ProgramWatchingHost::disableMenus() {
 }
 
 void ProgramWatchingHost::openFieldSelection() { Form1->SelectFields1Click(); }
+void ProgramWatchingHost::setDatabaseLabel(const AnsiString& name) { PhotoForm->DatabaseLabel->setText(ToUnicode(name)); }
+
+void ProgramWatchingHost::loadAndScanPhoto(const AnsiString& name) { LoadAndScanPhoto(ProgramPhotoHost(), name); }
+OutputHost& ProgramWatchingHost::output() { return ProgramPhotoHost(); }
+
+// The Watch button: starts watching, or stops it when it reads "Stop Watching".
+void TForm1::WatchButtonClick() {
+    ProgramWatchingHost host;
+    ClickWatchButton(host);
+}

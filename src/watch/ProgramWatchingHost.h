@@ -35,4 +35,8 @@ public:
     void showWatchingLook() override;
     void disableMenus() override;
     void openFieldSelection() override;
+    void setDatabaseLabel(const AnsiString& name) override;
+
+    void loadAndScanPhoto(const AnsiString& name) override;
+    OutputHost& output() override;
 };
