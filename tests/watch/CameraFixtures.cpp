@@ -7,41 +7,15 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <jpeglib.h>
 
 #include "LabelPhoto.h"
 #include "Paths.h"
+#include "PhotoTestSupport.h"
 #include "TempDir.h"
 
 namespace {
 
 constexpr int ZintCode39 = 8;
-
-std::string EncodeGreyJpeg(const LabelPhoto& photo) {
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr jerr{};
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(photo.Width);
-    cinfo.image_height = static_cast<JDIMENSION>(photo.Height);
-    cinfo.input_components = 1;
-    cinfo.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 90, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(photo.Pixels.data() + static_cast<std::size_t>(cinfo.next_scanline) * photo.Width);
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    std::string jpeg(reinterpret_cast<char*>(buffer), size);
-    jpeg_destroy_compress(&cinfo);
-    std::free(buffer);
-    return jpeg;
-}
 
 LabelPhotoSpec PageSpec(unsigned seed) {
     LabelPhotoSpec spec;
@@ -79,23 +53,25 @@ void LetGo(const std::string& path) {
 }  // namespace
 
 std::string SpecimenPhotoJpeg(const std::string& number, unsigned seed) {
-    return EncodeGreyJpeg(RenderLabelPhoto(WidenCode39(ZintModules(ZintCode39, number), 3), PageSpec(seed)));
+    const LabelPhoto page = RenderLabelPhoto(WidenCode39(ZintModules(ZintCode39, number), 3), PageSpec(seed));
+    return EncodeJpeg(page.Pixels, page.Width, page.Height);
 }
 
 std::string UnlabelledPhotoJpeg(unsigned seed) {
     LabelPhotoSpec spec = PageSpec(seed);
     spec.LabelCentreX = -5000;  // off the page
-    return EncodeGreyJpeg(RenderLabelPhoto(ZintModules(ZintCode39, "X"), spec));
+    const LabelPhoto page = RenderLabelPhoto(ZintModules(ZintCode39, "X"), spec);
+    return EncodeJpeg(page.Pixels, page.Width, page.Height);
 }
 
-std::string DjpegGreyPixels(const std::string& path) {
-    std::FILE* pipe = ::popen(("djpeg -grayscale -pnm '" + path + "' 2>/dev/null").c_str(), "r");
+std::string DjpegPixels(const std::string& path) {
+    std::FILE* pipe = ::popen(("djpeg -pnm '" + path + "' 2>/dev/null").c_str(), "r");
     if (pipe == nullptr) return {};
     std::string pgm;
     char buffer[65536];
     for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) pgm.append(buffer, n);
     if (::pclose(pipe) != 0) return {};
-    // "P5\n<w> <h>\n255\n": three header lines.
+    // "P6\n<w> <h>\n255\n": three header lines.
     std::size_t at = 0;
     for (int line = 0; line < 3; ++line) {
         at = pgm.find('\n', at);
@@ -106,6 +82,14 @@ std::string DjpegGreyPixels(const std::string& path) {
 }
 
 void Camera::shoot(const CameraShot& shot) {
+    // The camera writes the raw file and any sidecar first, the JPEG last.
+    for (const auto& [name, bytes] : shot.besides) {
+        const std::string path = JoinPath(folder_, name);
+        steps_.push_back([=] {
+            WriteWhole(path, bytes, O_CREAT | O_EXCL);
+            LetGo(path);
+        });
+    }
     const std::string final = JoinPath(folder_, shot.name);
     if (shot.viaTemporary) {
         const std::string temporary = JoinPath(folder_, shot.name.substr(0, shot.name.rfind('.')) + ".tmp");
@@ -120,13 +104,6 @@ void Camera::shoot(const CameraShot& shot) {
         steps_.push_back([=] {
             WriteWhole(final, shot.bytes, O_CREAT | O_EXCL);
             LetGo(final);
-        });
-    }
-    for (const auto& [name, bytes] : shot.besides) {
-        const std::string path = JoinPath(folder_, name);
-        steps_.push_back([=] {
-            WriteWhole(path, bytes, O_CREAT | O_EXCL);
-            LetGo(path);
         });
     }
 }

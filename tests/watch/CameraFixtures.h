@@ -8,14 +8,14 @@
 #include <vector>
 
 // A light page with a Code 39 label (zint, wide ratio 3) carrying the number, turned a quarter
-// so the default "Vertical" orientation reads it, as a grey JPEG. The seed moves the label, so
-// every photo's bytes differ.
+// so the default "Vertical" orientation reads it, as a colour JPEG the way cameras write it.
+// The seed moves the label, so every photo's bytes differ.
 std::string SpecimenPhotoJpeg(const std::string& number, unsigned seed);
 // The same page without a label: the scan finds nothing.
 std::string UnlabelledPhotoJpeg(unsigned seed);
 
-// Grey pixels of a JPEG as djpeg decodes them (PGM without its header); empty on failure.
-std::string DjpegGreyPixels(const std::string& path);
+// The pixels of a JPEG as djpeg decodes them (PPM without its header); empty on failure.
+std::string DjpegPixels(const std::string& path);
 
 struct CameraShot {
     std::string name;                                           // e.g. "IMG_0001.JPG"
@@ -25,8 +25,8 @@ struct CameraShot {
 };
 
 // Works through its shots one step at a time (the test calls step() from the program's pauses):
-// a temporary photo is written in two halves and then renamed, so the program can meet it
-// half written under its temporary name. Finished files get a modification time a minute
+// the companions first, then the photo; a photo shot via a temporary is written in two halves
+// under "<base>.tmp" and then renamed, so the program can meet it half written. Finished files get a modification time a minute
 // back: the camera let go of them before the program looks.
 class Camera {
 public:

@@ -33,7 +33,7 @@ TEST(CameraFixtures, LabelsReadWithZbarAndWithOurEngine) {
     ScanState state;
     ScanContext context{host, settings, state, GreyImageView{grey.Width, grey.Height, grey.Pixels.data(), grey.Width}};
     EXPECT_EQ(ScanImageForBarcode(context).Text, "QZX0012345");
-    EXPECT_EQ(DjpegGreyPixels(path).size(), grey.Pixels.size());
+    EXPECT_EQ(DjpegPixels(path).size(), 3 * grey.Pixels.size());
 }
 
 TEST(CameraFixtures, CameraWritesUnderATemporaryNameFirst) {
@@ -42,9 +42,9 @@ TEST(CameraFixtures, CameraWritesUnderATemporaryNameFirst) {
     camera.shoot({"IMG_0001.JPG", UnlabelledPhotoJpeg(1), true, {{"IMG_0001.CR2", "raw"}, {"img_0001.xmp", "<x/>"}}});
     std::vector<std::vector<std::string>> seen;
     while (camera.step()) seen.push_back(ListFolderFiles(dir.path()));
-    EXPECT_EQ(seen, (std::vector<std::vector<std::string>>{{"IMG_0001.tmp"},
-                                                           {"IMG_0001.tmp"},
-                                                           {"IMG_0001.JPG"},
-                                                           {"IMG_0001.CR2", "IMG_0001.JPG"},
+    EXPECT_EQ(seen, (std::vector<std::vector<std::string>>{{"IMG_0001.CR2"},
+                                                           {"IMG_0001.CR2", "img_0001.xmp"},
+                                                           {"IMG_0001.CR2", "IMG_0001.tmp", "img_0001.xmp"},
+                                                           {"IMG_0001.CR2", "IMG_0001.tmp", "img_0001.xmp"},
                                                            {"IMG_0001.CR2", "IMG_0001.JPG", "img_0001.xmp"}}));
 }
