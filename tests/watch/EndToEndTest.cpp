@@ -209,3 +209,126 @@ TEST_F(WatchingEndToEnd, RenameAndMove) {
     }
     EXPECT_EQ(numbers, (std::multiset<std::string>{"QZX0000101", "QZX0000102", "QZX0000104"}));
 }
+
+// "Uncheck All" in the first photo's window clears IsNewSpecimen; the specimen keeps its row.
+TEST_F(WatchingEndToEnd, BySpecimen) {
+    if (!HaveTool("exiftool") || !HaveTool("djpeg")) GTEST_SKIP() << "exiftool or djpeg missing";
+    Form1->WatchModeRadio->setItemIndex(WatchMode::BySpecimen);
+    Shoot("IMG_0001.JPG", "QZX0000201", true, {{"IMG_0001.CR2", "raw 1"}});
+    Shoot("IMG_0002.JPG", "");
+    Shoot("IMG_0003.JPG", "", true, {{"IMG_0003.CR2", "raw 3"}});
+    atWindow = [] { PhotoForm->ClearAllButton->click(); };
+    ModalWatcher window([this] { OperatorContinues(); });
+
+    Watch([this] { return WatchedFolderEmpty(); });
+
+    EXPECT_EQ(windowsShown, Names{"IMG_0001.JPG"});
+    EXPECT_EQ(ListFolderFiles(destination.path()),
+              (Names{"Images.csv", "QZX0000201.CR2", "QZX0000201.JPG", "QZX0000201.xmp", "QZX0000201_1.JPG",
+                     "QZX0000201_1.xmp", "QZX0000201_2.CR2", "QZX0000201_2.JPG", "QZX0000201_2.xmp"}));
+    ExpectPhotosWhole(destination.path(), {{"QZX0000201.JPG", "IMG_0001.JPG"}, {"QZX0000201_1.JPG", "IMG_0002.JPG"},
+                                           {"QZX0000201_2.JPG", "IMG_0003.JPG"}});
+    const std::vector<Names> rows = PythonCsvRows(destination.file("Images.csv"));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1][0], "QZX0000201");
+}
+
+TEST_F(WatchingEndToEnd, PromptEachImage) {
+    if (!HaveTool("exiftool") || !HaveTool("djpeg")) GTEST_SKIP() << "exiftool or djpeg missing";
+    Form1->WatchModeRadio->setItemIndex(WatchMode::PromptEachImage);
+    Shoot("IMG_0001.JPG", "QZX0000301", true);
+    Shoot("IMG_0002.JPG", "QZX0000302");
+    typed["IMG_0002.JPG"] = "QZX0000399";  // the operator corrects the number read
+    ModalWatcher window([this] { OperatorContinues(); });
+
+    Watch([this] { return WatchedFolderEmpty(); });
+
+    EXPECT_EQ(windowsShown, (Names{"IMG_0001.JPG", "IMG_0002.JPG"}));
+    EXPECT_EQ(ListFolderFiles(destination.path()),
+              (Names{"Images.csv", "QZX0000301.JPG", "QZX0000301.xmp", "QZX0000399.JPG", "QZX0000399.xmp"}));
+    ExpectPhotosWhole(destination.path(), {{"QZX0000301.JPG", "IMG_0001.JPG"}, {"QZX0000399.JPG", "IMG_0002.JPG"}});
+    const std::vector<Names> rows = PythonCsvRows(destination.file("Images.csv"));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1][0], "QZX0000301");
+    EXPECT_EQ(rows[2][0], "QZX0000399");
+}
+
+// The photos are in the watched folder before watching starts; one pass renames them in place
+// and watching ends by itself.
+TEST_F(WatchingEndToEnd, RenameOnly) {
+    Form1->WatchModeRadio->setItemIndex(WatchMode::RenameOnly);
+    Shoot("IMG_0001.JPG", "QZX0000401");
+    Shoot("QZX0000402.JPG", "QZX0000402");  // already named after its number
+    Shoot("IMG_0003.JPG", "");              // no label: stays as it is
+    camera.finish();
+    std::map<std::string, std::string> before;
+    for (const auto& name : ListFolderFiles(watched.path())) before[name] = Sha256(ReadFileBytes(watched.file(name)));
+    recorder->expectOkCancel("JPEG Images found in Source Directory. Program will attempt to process these.", true)
+        .expectMessage("1/2 renamed");
+    ModalWatcher window([this] { OperatorContinues(); });
+
+    Watch([] { return false; });
+
+    EXPECT_TRUE(windowsShown.empty());
+    EXPECT_EQ(ListFolderFiles(watched.path()), (Names{"IMG_0003.JPG", "QZX0000401.JPG", "QZX0000402.JPG"}));
+    // Renamed without XMP: every photo keeps its bytes.
+    EXPECT_EQ(Sha256(ReadFileBytes(watched.file("QZX0000401.JPG"))), before["IMG_0001.JPG"]);
+    EXPECT_EQ(Sha256(ReadFileBytes(watched.file("QZX0000402.JPG"))), before["QZX0000402.JPG"]);
+    EXPECT_EQ(Sha256(ReadFileBytes(watched.file("IMG_0003.JPG"))), before["IMG_0003.JPG"]);
+    EXPECT_EQ(ListFolderFiles(destination.path()), Names{"Images.csv"});
+}
+
+// The destination on another file system: every move is a copy that is checked before the
+// source goes.
+TEST_F(WatchingEndToEnd, AcrossFileSystems) {
+    if (!HaveTool("exiftool") || !HaveTool("djpeg")) GTEST_SKIP() << "exiftool or djpeg missing";
+    OtherDiskDir other(watched.path());
+    if (!other.available()) GTEST_SKIP() << "no tmpfs on /dev/shm apart from " << watched.path();
+    UseFolders(watched.path(), other.path());
+    Form1->WatchModeRadio->setItemIndex(WatchMode::RenameAndMove);
+    Shoot("IMG_0001.JPG", "QZX0000601", true, {{"IMG_0001.CR2", "raw 1"}});
+    Shoot("IMG_0002.JPG", "QZX0000602");
+    ModalWatcher window([this] { OperatorContinues(); });
+
+    Watch([this] { return WatchedFolderEmpty(); });
+
+    EXPECT_EQ(AllEntries(other.path()), (Names{"Images.csv", "QZX0000601.CR2", "QZX0000601.JPG", "QZX0000601.xmp",
+                                               "QZX0000602.JPG", "QZX0000602.xmp"}));
+    EXPECT_EQ(AllEntries(watched.path()), Names{});
+    ExpectPhotosWhole(other.path(), {{"QZX0000601.JPG", "IMG_0001.JPG"}, {"QZX0000602.JPG", "IMG_0002.JPG"}});
+    EXPECT_EQ(ReadFileBytes(JoinPath(other.path(), "QZX0000601.CR2")), "raw 1");
+}
+
+// "Stop Watching" clicked while the second of four photos is scanned: the scan ends, the window
+// shows that photo once and the operator confirms it; the photos after it are not touched.
+TEST_F(WatchingEndToEnd, StopWatchingInTheMiddleOfAPass) {
+    if (!HaveTool("exiftool") || !HaveTool("djpeg")) GTEST_SKIP() << "exiftool or djpeg missing";
+    Form1->WatchModeRadio->setItemIndex(WatchMode::RenameAndMove);
+    for (int i = 1; i <= 4; ++i) Shoot("IMG_000" + std::to_string(i) + ".JPG", "QZX000050" + std::to_string(i));
+    camera.finish();
+    std::map<std::string, std::string> before;
+    for (const auto& name : ListFolderFiles(watched.path())) before[name] = Sha256(ReadFileBytes(watched.file(name)));
+    recorder->expectOkCancel("JPEG Images found in Source Directory. Program will attempt to process these.", true);
+    typed["IMG_0002.JPG"] = "QZX0000502";
+    ModalWatcher window([this] { OperatorContinues(); });
+    bool stopped = false;
+    recorder->onSleep = [&](int ms) {
+        // The scan's pause before it reads lines: the operator clicks meanwhile.
+        if (!stopped && ms == 100 && CurrentImageName == "IMG_0002.JPG") {
+            stopped = true;
+            Form1->WatchButton->click();
+        }
+    };
+
+    Form1->WatchButton->click();
+
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(Form1->WatchButton->text(), "Watch");
+    EXPECT_EQ(windowsShown, Names{"IMG_0002.JPG"});
+    EXPECT_EQ(AllEntries(watched.path()), (Names{"IMG_0003.JPG", "IMG_0004.JPG"}));
+    for (const auto& name : {"IMG_0003.JPG", "IMG_0004.JPG"})
+        EXPECT_EQ(Sha256(ReadFileBytes(watched.file(name))), before[name]) << name;
+    EXPECT_EQ(AllEntries(destination.path()),
+              (Names{"Images.csv", "QZX0000501.JPG", "QZX0000501.xmp", "QZX0000502.JPG", "QZX0000502.xmp"}));
+    ExpectPhotosWhole(destination.path(), {{"QZX0000501.JPG", "IMG_0001.JPG"}, {"QZX0000502.JPG", "IMG_0002.JPG"}});
+}
