@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "CatalogNumber.h"
 #include "Misc.h"
 #include "Ui.h"
 
@@ -34,25 +35,12 @@ AnsiString SplitFileName(const AnsiString& name, AnsiString& extension) {
 }
 
 bool CheckBaseName(const AnsiString& catalogNumber, const AnsiString& name) {
-    const auto isControl = [](char c) { return static_cast<unsigned char>(c) < ' ' || c == '\x7f'; };
-    AnsiString reason;
-    if (std::all_of(catalogNumber.begin(), catalogNumber.end(), IsBlankOrControl)) {
-        reason = "is blank";
-    } else if (catalogNumber.find('/') != AnsiString::npos) {
-        reason = "holds \"/\"";
-    } else if (catalogNumber.find('\\') != AnsiString::npos) {
-        reason = "holds \"\\\"";
-    } else if (std::any_of(catalogNumber.begin(), catalogNumber.end(), isControl)) {
-        reason = "holds a control character";
-    } else if (catalogNumber == "." || catalogNumber == "..") {
-        reason = "is no file name";
-    } else {
-        return true;
-    }
+    const char* const refusal = CatalogNumberRefusal(catalogNumber);
+    if (refusal == nullptr) return true;
     // Control characters shown as "?": the message must stay readable.
     AnsiString shown = catalogNumber;
-    std::replace_if(shown.begin(), shown.end(), isControl, '?');
-    const AnsiString text = "Catalog number \"" + shown + "\" " + reason + ": " + name + " stays in the watched folder";
+    std::replace_if(shown.begin(), shown.end(), [](char c) { return static_cast<unsigned char>(c) < ' ' || c == '\x7f'; }, '?');
+    const AnsiString text = "Catalog number \"" + shown + "\" " + refusal + ": " + name + " stays in the watched folder";
     WriteLog(text);
     ui().showMessage(text);
     return false;

@@ -9,8 +9,6 @@ bool IsJpegName(const AnsiString& name);
 // has an empty base name and no extension.
 AnsiString SplitFileName(const AnsiString& name, AnsiString& extension);
 
-// True when the catalog number can be the base name of the photo's new name. Otherwise shows
-// and logs why the photo `name` stays where it is: a number that is blank after trimming,
-// holds "/", "\", NUL or another control character, or is "." or ".." would name no file of
-// the target folder, or one elsewhere, or one the shares the photos end up on refuse.
+// True when the catalog number can be the base name of the photo's new name
+// (CatalogNumberRefusal). Otherwise shows and logs why the photo `name` stays where it is.
 bool CheckBaseName(const AnsiString& catalogNumber, const AnsiString& name);

@@ -1,0 +1,17 @@
+#include "CatalogNumber.h"
+
+#include <algorithm>
+
+namespace {
+bool IsControl(char c) { return static_cast<unsigned char>(c) < ' ' || c == '\x7f'; }
+bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= ' '; }
+}  // namespace
+
+const char* CatalogNumberRefusal(std::string_view number) {
+    if (std::all_of(number.begin(), number.end(), IsBlankOrControl)) return "is blank";
+    if (number.find('/') != std::string_view::npos) return "holds \"/\"";
+    if (number.find('\\') != std::string_view::npos) return "holds \"\\\"";
+    if (std::any_of(number.begin(), number.end(), IsControl)) return "holds a control character";
+    if (number == "." || number == "..") return "is no file name";
+    return nullptr;
+}
