@@ -2,7 +2,8 @@
 # Installs what is missing, builds, and runs the whole test suite.
 #   ./test.sh [ctest options]             the ordinary build in build/
 #   ./test.sh --sanitize [ctest options]  the AddressSanitizer + UndefinedBehaviorSanitizer build in
-#                                         build-sanitize/ (without the fuzz runs, which carry their own)
+#                                         build-sanitize/ (without the fuzz runs, which carry their own,
+#                                         and without the benchmarks)
 set -euo pipefail
 cd "$(dirname "$0")"
 source ./deps.sh
