@@ -1,4 +1,5 @@
 #include <array>
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include "WebText.h"
@@ -98,7 +99,8 @@ void Compact(std::string& text, Next next)
     for (std::size_t at = 0, length = 0; next(text, at, length, replacement); at += length) {
         if (write != read) std::memmove(&text[write], &text[read], at - read);
         write += at - read;
-        std::memcpy(&text[write], replacement.data(), replacement.size());
+        // std::copy, not memcpy: an empty replacement has no data pointer.
+        std::copy(replacement.begin(), replacement.end(), text.begin() + static_cast<std::ptrdiff_t>(write));
         write += replacement.size();
         read = at + length;
     }
