@@ -13,7 +13,7 @@ QUENWICK_PACKAGES=(
 # exFAT file system through FUSE, as camera cards and external drives have.
 QUENWICK_TEST_PACKAGES=(
   zint libimage-exiftool-perl exiv2 libxml2-utils libjpeg-turbo-progs python3 zbar-tools
-  libzxing-dev clang libclang-rt-dev xvfb xauth
+  libzxing-dev clang libclang-rt-dev xvfb xauth xdotool
   exfat-fuse exfatprogs
 )
 

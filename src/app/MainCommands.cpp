@@ -101,6 +101,11 @@ void HideWorkForms()
         WaitForm->close();
         WaitForm->hide();
     }
+    RestoreMainWindow();
+}
+
+void RestoreMainWindow()
+{
     if (MainWindowHandle) {
         MainWindowHandle->showNormal();
         MainWindowHandle->raise();

@@ -148,6 +148,8 @@ void RunSelectQuery(const UnicodeString& sql, const SqlValues& values = {});
 void StopWatching();
 // Puts the work windows away after a photo and brings the main window forward.
 void HideWorkForms();
+// Shows the main window in its normal size, on top, with the focus.
+void RestoreMainWindow();
 // 0 Rename and Move, 1 By Specimen, 2 Prompt Each Image, 3 Rename Only.
 int WatchingMode();
 

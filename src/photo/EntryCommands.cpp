@@ -1,7 +1,7 @@
 // The data-entry window's two ways out: Continue takes the fields, Abort stops watching.
-#include <algorithm>
 #include <QCheckBox>
 #include <QLabel>
+#include "CatalogNumber.h"
 #include "FieldTable.h"
 #include "Globals.h"
 #include "Misc.h"
@@ -10,19 +10,6 @@
 #include "Ui.h"
 #include "Wait.h"
 
-namespace {
-
-// The catalog number becomes the photo's file name.
-bool UsableAsFileName(const QString& number)
-{
-    if (number == "." || number == "..") return false;
-    return std::none_of(number.begin(), number.end(), [](QChar c) {
-        return c == '/' || c == '\\' || c.unicode() < 0x20 || c.unicode() == 0x7F;
-    });
-}
-
-}  // namespace
-
 void TPhotoForm::ProcessContinueButtonClick()
 {
     const QString number = EntryOf(Field::CatalogNumber).text();
@@ -30,7 +17,8 @@ void TPhotoForm::ProcessContinueButtonClick()
         ui().showMessage("Catalog number cannot be blank");
         return;
     }
-    if (!UsableAsFileName(number)) {
+    // The catalog number becomes the photo's file name.
+    if (CatalogNumberRefusal(ToAnsi(number)) != nullptr) {
         ui().showMessage("Catalog number cannot be used as a file name: no \"/\", \"\\\" or control characters, "
                          "and not \".\" or \"..\"");
         return;

@@ -1,6 +1,10 @@
 #include "FileNames.h"
 
+#include <algorithm>
+
+#include "CatalogNumber.h"
 #include "Misc.h"
+#include "Ui.h"
 
 namespace {
 bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= ' '; }
@@ -30,9 +34,14 @@ AnsiString SplitFileName(const AnsiString& name, AnsiString& extension) {
     return name.substr(begin, end - begin);
 }
 
-bool CheckBaseName(const AnsiString& name) {
-    AnsiString extension;
-    if (!SplitFileName(name, extension).empty()) return true;
-    WriteLog("No base name, left in place: " + name);
+bool CheckBaseName(const AnsiString& catalogNumber, const AnsiString& name) {
+    const char* const refusal = CatalogNumberRefusal(catalogNumber);
+    if (refusal == nullptr) return true;
+    // Control characters shown as "?": the message must stay readable.
+    AnsiString shown = catalogNumber;
+    std::replace_if(shown.begin(), shown.end(), [](char c) { return static_cast<unsigned char>(c) < ' ' || c == '\x7f'; }, '?');
+    const AnsiString text = "Catalog number \"" + shown + "\" " + refusal + ": " + name + " stays in the watched folder";
+    WriteLog(text);
+    ui().showMessage(text);
     return false;
 }

@@ -9,6 +9,6 @@ bool IsJpegName(const AnsiString& name);
 // has an empty base name and no extension.
 AnsiString SplitFileName(const AnsiString& name, AnsiString& extension);
 
-// True when the name has a base name to rename after. Otherwise logs that the file stays
-// where it is: " .jpg" or "README" must never be matched to a catalog number.
-bool CheckBaseName(const AnsiString& name);
+// True when the catalog number can be the base name of the photo's new name
+// (CatalogNumberRefusal). Otherwise shows and logs why the photo `name` stays where it is.
+bool CheckBaseName(const AnsiString& catalogNumber, const AnsiString& name);

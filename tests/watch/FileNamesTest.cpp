@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "FileNames.h"
+#include "RecordingUi.h"
 #include "WatchTestSupport.h"
 
 TEST(IsJpegName, TellsPhotosFromOtherNames) {
@@ -39,12 +40,37 @@ TEST(SplitFileName, BaseIsBeforeFirstDotAndExtensionIsTheWholeRest) {
     }
 }
 
-TEST(CheckBaseName, LogsNamesWithoutBaseAndPassesTheOthers) {
-    TempProgramFolder program;
-    EXPECT_TRUE(CheckBaseName("IMG_0001.jpg"));
-    EXPECT_TRUE(LogTexts().empty());
-    EXPECT_FALSE(CheckBaseName(" .jpg"));
-    EXPECT_FALSE(CheckBaseName("README"));
-    EXPECT_EQ(LogTexts(), (std::vector<std::string>{"No base name, left in place:  .jpg",
-                                                    "No base name, left in place: README"}));
+// A catalog number read from a label or typed in becomes a file name: one that names no file of
+// the target folder (or one elsewhere) is refused with the reason, shown and logged.
+TEST(CheckBaseName, RefusesNumbersThatCannotNameAFile) {
+    const struct {
+        std::string number;
+        const char* reason;  // nullptr: accepted
+    } cases[] = {
+        {"QZX0012345", nullptr},
+        {" QZX0012345", nullptr},  // not blank: kept as it is
+        {"A.B", nullptr},
+        {"...", nullptr},
+        {"", "\"\" is blank"},
+        {"   ", "\"   \" is blank"},
+        {" \t", "\" ?\" is blank"},
+        {"QZX/0012345", "\"QZX/0012345\" holds \"/\""},
+        {"..", "\"..\" is no file name"},
+        {".", "\".\" is no file name"},
+        {"QZX\\0012345", "\"QZX\\0012345\" holds \"\\\""},
+        {std::string("QZX\0" "12", 6), "\"QZX?12\" holds a control character"},
+        {"QZX\n12", "\"QZX?12\" holds a control character"},
+        {"QZX\x7f" "12", "\"QZX?12\" holds a control character"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        TempProgramFolder program;
+        ScopedRecordingUi ui;
+        const std::string text = c.reason ? std::string("Catalog number ") + c.reason +
+                                                ": IMG_0001.jpg stays in the watched folder"
+                                          : std::string();
+        if (c.reason) ui->expectMessage(text);
+        EXPECT_EQ(CheckBaseName(c.number, "IMG_0001.jpg"), c.reason == nullptr);
+        EXPECT_EQ(LogTexts(), c.reason ? std::vector<std::string>{text} : std::vector<std::string>{});
+    }
 }
