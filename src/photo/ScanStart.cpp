@@ -1,4 +1,5 @@
 // One photo of a watching pass: load it, scan it for its label and hand the result on.
+#include <chrono>
 #include <QLabel>
 #include "FieldTable.h"
 #include "Globals.h"
@@ -19,7 +20,15 @@ public:
     void markLocation(const std::string& tag) override { MarkLocation(tag); }
     void showWait(const std::string& upper, const std::string& lower) override { ShowWait(upper, lower); }
     void showMessage(const std::string& text) override { ui().showMessage(text); }
-    void processMessages() override { ui().processEvents(); }
+    // The engine asks at every scan line; a pump every few milliseconds keeps the windows
+    // just as alive and leaves the scan its speed.
+    void processMessages() override
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastPump_ < PumpInterval) return;
+        lastPump_ = now;
+        ui().processEvents();
+    }
     void sleepMs(int ms) override { ui().sleepMs(ms); }
     void drawPhoto(const GreyImageView& image) override { DrawIntoImage1(image); }
     void closePhotoForm() override { PhotoForm->hide(); }
@@ -37,7 +46,9 @@ public:
     }
 
 private:
+    static constexpr std::chrono::milliseconds PumpInterval{10};
     PhotoHost& host_;
+    std::chrono::steady_clock::time_point lastPump_{};
 };
 
 // The engine's state between photos; the program's globals are copied in and out around a scan.
