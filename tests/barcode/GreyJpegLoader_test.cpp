@@ -9,50 +9,34 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
 #include <unistd.h>
 
 #include "GreyJpegLoader.h"
+#include "TestJpeg.h"
 
 namespace {
 
 // Encodes a small test picture; colour pictures get a pattern that differs per channel,
 // so a loader that averaged channels instead of taking the luminance would show it.
 std::vector<std::uint8_t> EncodeJpeg(int width, int height, bool colour, int quality = 90) {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = width;
-    cinfo.image_height = height;
-    cinfo.input_components = colour ? 3 : 1;
-    cinfo.in_color_space = colour ? JCS_RGB : JCS_GRAYSCALE;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, quality, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * cinfo.input_components);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        const int y = static_cast<int>(cinfo.next_scanline);
+    const int components = colour ? 3 : 1;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * components);
+    for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
+            std::uint8_t* pixel = &pixels[(static_cast<std::size_t>(y) * width + x) * components];
             if (colour) {
-                row[3 * x] = static_cast<std::uint8_t>((x * 7) & 255);
-                row[3 * x + 1] = static_cast<std::uint8_t>((y * 5) & 255);
-                row[3 * x + 2] = static_cast<std::uint8_t>(((x / 8 + y / 8) % 2) * 255);
+                pixel[0] = static_cast<std::uint8_t>((x * 7) & 255);
+                pixel[1] = static_cast<std::uint8_t>((y * 5) & 255);
+                pixel[2] = static_cast<std::uint8_t>(((x / 8 + y / 8) % 2) * 255);
             } else {
-                row[x] = static_cast<std::uint8_t>(((x / 5) % 2) ? 20 : 230);
+                pixel[0] = static_cast<std::uint8_t>(((x / 5) % 2) ? 20 : 230);
             }
         }
-        JSAMPROW rowPointer = row.data();
-        jpeg_write_scanlines(&cinfo, &rowPointer, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    std::vector<std::uint8_t> bytes(buffer, buffer + size);
-    std::free(buffer);
-    return bytes;
+    JpegEncoding encoding;
+    encoding.components = components;
+    encoding.quality = quality;
+    const std::string bytes = EncodeJpegPixels(pixels, width, height, encoding);
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
 }
 
 std::string TempPath(const std::string& name) {

@@ -5,11 +5,11 @@
 #include <stdexcept>
 
 #include <QCryptographicHash>
-#include <jpeglib.h>
 
 #include "FieldTable.h"
 #include "Globals.h"
 #include "JpegSegments.h"
+#include "TestJpeg.h"
 
 FakeOutputHost::FakeOutputHost() : entries(Field::Count) {}
 
@@ -43,38 +43,18 @@ void ResetFieldTable() {
 }
 
 std::string MakeJpeg(const JpegOptions& options) {
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr jerr{};
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = options.width;
-    cinfo.image_height = options.height;
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    cinfo.write_JFIF_header = options.jfif ? TRUE : FALSE;
-    jpeg_set_quality(&cinfo, 85, TRUE);
-    if (options.progressive) jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<unsigned char> row(options.width * 3);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        const int y = static_cast<int>(cinfo.next_scanline);
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(options.width) * options.height * 3);
+    for (int y = 0; y < options.height; ++y)
         for (int x = 0; x < options.width; ++x) {
-            row[x * 3] = static_cast<unsigned char>(x * 5);
-            row[x * 3 + 1] = static_cast<unsigned char>(y * 7);
-            row[x * 3 + 2] = static_cast<unsigned char>((x * y) & 0xFF);
+            std::uint8_t* pixel = &pixels[(static_cast<std::size_t>(y) * options.width + x) * 3];
+            pixel[0] = static_cast<std::uint8_t>(x * 5);
+            pixel[1] = static_cast<std::uint8_t>(y * 7);
+            pixel[2] = static_cast<std::uint8_t>((x * y) & 0xFF);
         }
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    std::string jpeg(reinterpret_cast<char*>(buffer), size);
-    jpeg_destroy_compress(&cinfo);
-    std::free(buffer);
-    return jpeg;
+    JpegEncoding encoding;
+    encoding.jfif = options.jfif;
+    encoding.progressive = options.progressive;
+    return EncodeJpegPixels(pixels, options.width, options.height, encoding);
 }
 
 namespace {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <jpeglib.h>
 #include <sqlite3.h>
 #include <QApplication>
 #include <QComboBox>
@@ -17,6 +16,7 @@
 #include "ProcessPhoto.h"
 #include "RadioGroup.h"
 #include "Renamer.h"
+#include "TestJpeg.h"
 #include "Wait.h"
 
 const char* const SeedReferenceTables =
@@ -81,38 +81,15 @@ QStringList ListItems(const QComboBox& box)
 
 std::string EncodeJpeg(const std::vector<std::uint8_t>& grey, int width, int height, const JpegSpec& spec)
 {
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr err{};
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(width);
-    cinfo.image_height = static_cast<JDIMENSION>(height);
-    cinfo.input_components = spec.colour ? 3 : 1;
-    cinfo.in_color_space = spec.colour ? JCS_RGB : JCS_GRAYSCALE;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, spec.quality, TRUE);
-    if (spec.fullColourResolution) {
-        cinfo.comp_info[0].h_samp_factor = 1;
-        cinfo.comp_info[0].v_samp_factor = 1;
-    }
-    if (spec.progressive) jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * static_cast<std::size_t>(cinfo.input_components));
-    while (cinfo.next_scanline < cinfo.image_height) {
-        const std::uint8_t* source = grey.data() + static_cast<std::size_t>(cinfo.next_scanline) * width;
-        for (int x = 0; x < width; ++x)
-            for (int c = 0; c < cinfo.input_components; ++c) row[static_cast<std::size_t>(x * cinfo.input_components + c)] = source[x];
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    std::string bytes(reinterpret_cast<const char*>(buffer), size);
-    jpeg_destroy_compress(&cinfo);
-    std::free(buffer);
-    return bytes;
+    JpegEncoding encoding;
+    encoding.components = spec.colour ? 3 : 1;
+    encoding.quality = spec.quality;
+    encoding.progressive = spec.progressive;
+    encoding.fullColourResolution = spec.fullColourResolution;
+    if (!spec.colour) return EncodeJpegPixels(grey, width, height, encoding);
+    std::vector<std::uint8_t> rgb(grey.size() * 3);
+    for (std::size_t i = 0; i < grey.size(); ++i) rgb[3 * i] = rgb[3 * i + 1] = rgb[3 * i + 2] = grey[i];
+    return EncodeJpegPixels(rgb, width, height, encoding);
 }
 
 std::vector<std::uint8_t> QuarterPicture(int width, int height, const std::uint8_t quarters[4])

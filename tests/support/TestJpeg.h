@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// How a test picture is written. The defaults are a camera's: three components, 4:2:0, baseline.
+struct JpegEncoding {
+    int components = 3;                 // 3: RGB, 1: grey
+    int quality = 85;
+    bool progressive = false;
+    bool jfif = true;                   // false: no APP0 segment
+    bool fullColourResolution = false;  // 4:4:4 instead of 4:2:0
+};
+
+// JPEG bytes of interleaved pixels: rows top to bottom, `components` bytes a pixel, no padding.
+std::string EncodeJpegPixels(const std::vector<std::uint8_t>& pixels, int width, int height,
+                             const JpegEncoding& encoding = {});
