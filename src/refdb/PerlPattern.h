@@ -28,4 +28,5 @@ public:
 
 private:
     pcre2_real_code_8* code_ = nullptr;
+    pcre2_real_code_8* anchoredCode_ = nullptr;  // the same pattern, matching only at the offset
 };
