@@ -31,6 +31,7 @@ EntryBox::EntryBox(QWidget* parent) : QComboBox(parent)
 
 void EntryBox::setLookupStyle(bool lookup)
 {
+    if (lookup == lookup_) return;
     lookup_ = lookup;
     applyLook();
 }
@@ -56,6 +57,9 @@ void EntryBox::appendItem(const QString& item)
 
 void EntryBox::setTextColour(const QColor& colour)
 {
+    // A new style sheet makes Qt polish the box again, which costs more than the rest of a
+    // photo's hand-off: only a real change of colour sets one.
+    if (colour == colour_) return;
     colour_ = colour;
     applyLook();
 }
