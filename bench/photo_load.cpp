@@ -70,16 +70,18 @@ int Compare(const std::vector<std::string>& photos, int rounds)
 {
     const fs::path folder = StartWindows();
     std::vector<double> ratios;
+    // The peer decodes into one picture kept from photo to photo, as the program does: fresh
+    // memory for every decode would add its page faults to the peer's time alone.
+    GreyBitmap grey;
     for (const std::string& file : photos) {
         std::vector<double> ours, bare;
         if (!LoadToScanStart(file)) Fail(file + " did not load");  // the file into the page cache first
+        if (!LoadGreyJpeg(file, grey).clean()) Fail("cannot decode " + file);
         for (int round = 0; round < rounds; ++round) {
-            GreyBitmap grey;
             auto start = std::chrono::steady_clock::now();
             const GreyJpegReport report = LoadGreyJpeg(file, grey);
             bare.push_back(MsSince(start));
             if (!report.clean()) Fail(file + ": " + report.Message);
-            grey = GreyBitmap{};
             start = std::chrono::steady_clock::now();
             if (!LoadToScanStart(file)) Fail(file + " did not load");
             ours.push_back(MsSince(start));

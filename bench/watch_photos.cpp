@@ -201,11 +201,13 @@ int main(int argc, char** argv)
     TimedHost host;
     std::vector<double> bare, road, pauses, scanPauses, loading;
     int photos = 0;
+    // The peer decodes into one picture kept from photo to photo, as the program does: fresh
+    // memory for every decode would add its page faults to the peer's time alone.
+    GreyBitmap grey;
     for (int round = 0; round < rounds; ++round) {
         // The bare decode of every photo (from the page cache after the first round's copy).
         for (const auto& [batch, files] : groups)
             for (const fs::path& file : files) {
-                GreyBitmap grey;
                 const auto start = std::chrono::steady_clock::now();
                 if (!LoadGreyJpeg(file.string(), grey).clean()) Fail("cannot decode " + file.string());
                 bare.push_back(MsSince(start));
