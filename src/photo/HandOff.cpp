@@ -11,13 +11,9 @@
 #include "ReadCsvRecord.h"
 #include "Renamer.h"
 #include "Wait.h"
+#include "WatchMode.h"
 
 namespace {
-
-// The watching modes, as WatchingMode() numbers them.
-constexpr int RenameAndMove = 0;
-constexpr int PromptEachImage = 2;
-constexpr int RenameOnly = 3;
 
 // Red means "carried over from the photo before" and nothing else.
 const QColor CarriedOver = Qt::red;
@@ -75,7 +71,7 @@ void ShowModally(const char* logLine)
 void HandOffScanResult(PhotoHost& host, const AnsiString& text)
 {
     MarkLocation("AOSR -- " + text);
-    if (!BarcodeFound && host.watchingMode() == PromptEachImage) {
+    if (!BarcodeFound && host.watchingMode() == WatchMode::PromptEachImage) {
         PhotoForm->CarriedOverLabel->show();
         PushFieldsToPhotoForm();
     }
@@ -95,9 +91,9 @@ void HandOffScanResult(PhotoHost& host, const AnsiString& text)
         CarryKeptFields();
     }
 
-    if (host.watchingMode() == RenameOnly) return;
+    if (host.watchingMode() == WatchMode::RenameOnly) return;
     ExtractXmpToFields(host);
-    if (host.watchingMode() == RenameAndMove && BarcodeFound) return;
+    if (host.watchingMode() == WatchMode::RenameAndMove && BarcodeFound) return;
 
     if (host.runFlag()) {
         CloseWaitForm();

@@ -10,7 +10,7 @@ class PhotoHost : public OutputHost {
 public:
     // Orientation, code type, catalog-number format and LastYWindow, read once per scan.
     virtual ScanSettings scanSettings() const = 0;
-    virtual int watchingMode() const = 0;      // WatchingMode(): 0 Rename and Move .. 3 Rename Only
+    virtual int watchingMode() const = 0;      // WatchingMode(), a WatchMode index
     virtual bool runFlag() const = 0;          // ContinueCheckBox
     virtual void setRunFlag(bool on) = 0;
     virtual bool pauseEachLine() const = 0;    // PauseCheckBox, a debugging aid

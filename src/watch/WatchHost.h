@@ -2,14 +2,7 @@
 // What watching reads and changes of the main window: its folders, settings and run flag.
 // The main window implements it; each value is read at the moment it is needed, never cached.
 #include "TextTypes.h"
-
-// Item indexes of the watching-mode choice.
-namespace WatchMode {
-constexpr int RenameAndMove = 0;
-constexpr int BySpecimen = 1;
-constexpr int PromptEachImage = 2;
-constexpr int RenameOnly = 3;
-}  // namespace WatchMode
+#include "WatchMode.h"
 
 class WatchHost {
 public:
