@@ -7,10 +7,14 @@
 
 struct pcre2_real_code_8;
 
+// How the pattern reads its text: byte by byte, or as UTF-8 characters (so "." takes one whole
+// character), where bytes that are no UTF-8 are stepped over instead of failing the match.
+enum class PatternText { Bytes, Utf8 };
+
 class PerlPattern {
 public:
-    // Default options: letter case counts, "." stops at a line feed. Throws on a bad pattern.
-    explicit PerlPattern(const char* pattern);
+    // Letter case counts, "." stops at a line feed. Throws on a bad pattern.
+    explicit PerlPattern(const char* pattern, PatternText text = PatternText::Bytes);
     ~PerlPattern();
     PerlPattern(const PerlPattern&) = delete;
     PerlPattern& operator=(const PerlPattern&) = delete;

@@ -35,15 +35,19 @@ pcre2_code* CompilePattern(const char* pattern, uint32_t options)
     return code;
 }
 
+uint32_t TextOptions(PatternText text)
+{
+    return text == PatternText::Utf8 ? PCRE2_UTF | PCRE2_MATCH_INVALID_UTF : 0;
+}
+
 }  // namespace
 
 // The anchored form is compiled apart: machine code cannot take PCRE2_ANCHORED at match time,
 // so asking for it there would send every anchored match through the interpreter.
-PerlPattern::PerlPattern(const char* pattern)
-    : code_(CompilePattern(pattern, 0))
+PerlPattern::PerlPattern(const char* pattern, PatternText text) : code_(CompilePattern(pattern, TextOptions(text)))
 {
     try {
-        anchoredCode_ = CompilePattern(pattern, PCRE2_ANCHORED);
+        anchoredCode_ = CompilePattern(pattern, PCRE2_ANCHORED | TextOptions(text));
     } catch (...) {
         pcre2_code_free(code_);
         throw;
