@@ -15,6 +15,7 @@
 #include "Globals.h"
 #include "Paths.h"
 #include "SafeReplace.h"
+#include "ScopedFlag.h"
 #include "Temporaries.h"
 #include "Ui.h"
 #include "WriteAll.h"
@@ -275,10 +276,7 @@ void WriteLog(const AnsiString& text)
 {
     if (logWriting)
         return;
-    logWriting = true;
-    struct Reset {
-        ~Reset() { logWriting = false; }
-    } reset;
+    const ScopedFlag writing(logWriting);
 
     // A log that cannot be written costs one message and one series of retries; after that
     // entries are dropped quietly, with one plain try at most once a second, until it works again.

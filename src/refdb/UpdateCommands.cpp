@@ -3,6 +3,7 @@
 #include "Globals.h"
 #include "ReferenceUpdates.h"
 #include "Renamer.h"
+#include "ScopedFlag.h"
 #include "Ui.h"
 #include "Wait.h"
 
@@ -35,19 +36,6 @@ std::string TaxonomyAddress(NameTable which, const PortalAddresses& portals)
     return {};
 }
 
-// Clears UpdatingAll however Update All ends, also when an error leaves one of its updates.
-class UpdatingAllScope {
-public:
-    UpdatingAllScope()
-    {
-        UpdatingAll = true;
-        UpdateAllStep = 0;
-    }
-    ~UpdatingAllScope() { UpdatingAll = false; }
-    UpdatingAllScope(const UpdatingAllScope&) = delete;
-    UpdatingAllScope& operator=(const UpdatingAllScope&) = delete;
-};
-
 }  // namespace
 
 bool RunNameUpdate(TSQLConnection& db, NameTable which, const PortalAddresses& portals)
@@ -69,7 +57,9 @@ void RunUpdateAll(TSQLConnection& db, const PortalAddresses& portals)
     if (!ui().askOkCancel("This will take several minutes")) return;
     std::vector<std::string> failed;
     {
-        UpdatingAllScope running;
+        // UpdatingAll is cleared however Update All ends, also when an error leaves one of its updates.
+        UpdateAllStep = 0;
+        const ScopedFlag running(UpdatingAll);
         const auto names = [&](NameTable which) {
             if (!RunNameUpdate(db, which, portals)) failed.push_back(CommandFor(which).lowerLine);
         };

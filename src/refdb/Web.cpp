@@ -5,6 +5,7 @@
 #include "Globals.h"
 #include "Guarded.h"
 #include "Renamer.h"
+#include "ScopedFlag.h"
 #include "Ui.h"
 #include "Wait.h"
 #include "WebBrowser.h"
@@ -68,23 +69,12 @@ void ContinueUpdateAll()
     }
 }
 
-class ImportingFlag {
-public:
-    explicit ImportingFlag(bool& flag) : flag_(flag) { flag_ = true; }
-    ~ImportingFlag() { flag_ = false; }
-    ImportingFlag(const ImportingFlag&) = delete;
-    ImportingFlag& operator=(const ImportingFlag&) = delete;
-
-private:
-    bool& flag_;
-};
-
 }  // namespace
 
 void TWebForm::BrowserDocumentComplete()
 {
     if (importing_) return;
-    ImportingFlag importing(importing_);
+    const ScopedFlag importing(importing_);
     ShowWait("Importing Data", "");
     ui().processEvents();
     hide();

@@ -14,6 +14,7 @@
 #include "NewName.h"
 #include "Paths.h"
 #include "RenameAndMoveImage.h"
+#include "ScopedFlag.h"
 #include "Ui.h"
 
 namespace {
@@ -60,15 +61,6 @@ void CountProcessed(WatchingHost& host) {
 
 AnsiString CatalogEntryText(WatchingHost& host) { return host.output().entryText(Field::CatalogNumber); }
 
-// Clears IsProcessing however the pass is left.
-class ProcessingFlag {
-public:
-    ProcessingFlag() { IsProcessing = true; }
-    ~ProcessingFlag() { IsProcessing = false; }
-    ProcessingFlag(const ProcessingFlag&) = delete;
-    ProcessingFlag& operator=(const ProcessingFlag&) = delete;
-};
-
 }  // namespace
 
 AnsiString RenameOnlyBase(const AnsiString& name, const AnsiString& suffixFormat) {
@@ -83,7 +75,7 @@ AnsiString RenameOnlyBase(const AnsiString& name, const AnsiString& suffixFormat
 
 void RunWatchPass(WatchingHost& host) {
     {
-        ProcessingFlag processing;
+        const ScopedFlag processing(IsProcessing);
         switch (host.watchingMode()) {
         case WatchMode::RenameAndMove: PassRenameAndMove(host); break;
         case WatchMode::BySpecimen: PassBySpecimen(host); break;
