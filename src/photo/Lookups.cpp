@@ -3,6 +3,7 @@
 // Typed text reaches SQL only as a bound value; table names come only from TablePrefix.
 #include <utility>
 #include <QListWidget>
+#include "DatabaseChoice.h"
 #include "FieldTable.h"
 #include "Globals.h"
 #include "ProcessPhoto.h"
@@ -53,12 +54,6 @@ void ShowNotFound(const std::string& abbreviation)
 }
 
 }  // namespace
-
-UTF8String TablePrefixFor(int databaseChoice)
-{
-    const AnsiString& name = DatabaseNames[databaseChoice >= 0 && databaseChoice <= 2 ? databaseChoice : 0];
-    return UTF8String(name.substr(0, 4));
-}
 
 bool HasExsiccataTable()
 {

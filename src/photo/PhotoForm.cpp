@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include "DatabaseChoice.h"
 #include "FieldTable.h"
 #include "Globals.h"
 #include "Guarded.h"
@@ -93,7 +94,7 @@ TPhotoForm::TPhotoForm(QWidget* owner)
 
         const int choice = Form1 ? Form1->DatabaseGroup->itemIndex() : 0;
         TablePrefix = TablePrefixFor(choice);
-        DatabaseLabel->setText(ToUnicode(DatabaseNames[choice >= 0 && choice <= 2 ? choice : 0]));
+        DatabaseLabel->setText(ToUnicode(DatabaseNameFor(choice)));
 
         BuildFieldRows();
 

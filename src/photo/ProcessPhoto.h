@@ -137,9 +137,6 @@ UnicodeString ExsiccataListSql();
 // One End key press into the focused entry box: the caret to the end of its text.
 void PressEndKey();
 
-// TablePrefix for a DatabaseGroup choice: the first four letters of its name; a choice
-// outside 0..2 is taken as the first, Vascular.
-UTF8String TablePrefixFor(int databaseChoice);
 
 // ---- Loading and scanning a photo, and the hand-off: what the watching passes call ----
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "CsvFilePath.h"
+#include "DatabaseChoice.h"
 #include "FileSystem.h"
 #include "Globals.h"
 #include "Misc.h"
@@ -55,7 +56,7 @@ void ClickWatchButton(WatchingHost& host) {
     host.setAbortRequested(false);
     const int choice = host.databaseChoice();
     if (choice >= 0 && choice < static_cast<int>(DatabaseNames.size())) {
-        TablePrefix = UTF8String(DatabaseNames[choice].substr(0, 4));
+        TablePrefix = TablePrefixFor(choice);
         host.setDatabaseLabel(DatabaseNames[choice]);
     }
     if (!ListFolderFiles(host.watchedFolder(), "*.jpg").empty() &&
