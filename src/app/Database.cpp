@@ -195,3 +195,25 @@ void SqlTransaction::Commit()
     connection_.ExecuteDirect("COMMIT");
     open_ = false;
 }
+
+SqlSavepoint::SqlSavepoint(TSQLConnection& connection) : connection_(connection)
+{
+    connection_.ExecuteDirect("SAVEPOINT quenwick_rows");
+}
+
+SqlSavepoint::~SqlSavepoint()
+{
+    if (!open_) return;
+    try {
+        connection_.ExecuteDirect("ROLLBACK TO quenwick_rows");
+        connection_.ExecuteDirect("RELEASE quenwick_rows");
+    } catch (const SqlError&) {
+        // A failed statement may already have ended the transaction; nothing is left to undo.
+    }
+}
+
+void SqlSavepoint::Release()
+{
+    connection_.ExecuteDirect("RELEASE quenwick_rows");
+    open_ = false;
+}

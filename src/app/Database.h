@@ -119,3 +119,18 @@ private:
     TSQLConnection& connection_;
     bool open_ = true;
 };
+
+// SAVEPOINT now; ROLLBACK TO and RELEASE at the end of its scope unless Release() ran.
+// Works inside an open transaction and outside one.
+class SqlSavepoint {
+public:
+    explicit SqlSavepoint(TSQLConnection& connection);
+    ~SqlSavepoint();
+    SqlSavepoint(const SqlSavepoint&) = delete;
+    SqlSavepoint& operator=(const SqlSavepoint&) = delete;
+    void Release();
+
+private:
+    TSQLConnection& connection_;
+    bool open_ = true;
+};

@@ -59,25 +59,3 @@ void RestoreFromBackup(TSQLConnection& db, const std::string& table, const std::
     db.ExecuteDirect(QString::fromStdString(copyBack));
     restore.Commit();
 }
-
-SqlSavepoint::SqlSavepoint(TSQLConnection& db) : db_(db)
-{
-    db_.ExecuteDirect("SAVEPOINT quenwick_rows");
-}
-
-SqlSavepoint::~SqlSavepoint()
-{
-    if (!open_) return;
-    try {
-        db_.ExecuteDirect("ROLLBACK TO quenwick_rows");
-        db_.ExecuteDirect("RELEASE quenwick_rows");
-    } catch (const SqlError&) {
-        // A failed statement may already have ended the transaction; nothing is left to undo.
-    }
-}
-
-void SqlSavepoint::Release()
-{
-    db_.ExecuteDirect("RELEASE quenwick_rows");
-    open_ = false;
-}

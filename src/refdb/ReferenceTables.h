@@ -17,18 +17,3 @@ void InsertRows(TSQLConnection& db, const std::string& insertHead, std::size_t c
 // Empties the table and copies `backup` back with copyBack, in one transaction: a failure
 // leaves the table as it was and throws SqlError.
 void RestoreFromBackup(TSQLConnection& db, const std::string& table, const std::string& copyBack);
-
-// SAVEPOINT now; ROLLBACK TO and RELEASE at the end of its scope unless Release() ran.
-// Works inside an open transaction and outside one.
-class SqlSavepoint {
-public:
-    explicit SqlSavepoint(TSQLConnection& db);
-    ~SqlSavepoint();
-    SqlSavepoint(const SqlSavepoint&) = delete;
-    SqlSavepoint& operator=(const SqlSavepoint&) = delete;
-    void Release();
-
-private:
-    TSQLConnection& db_;
-    bool open_ = true;
-};
