@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include "DesignFont.h"
 #include "Globals.h"
 #include "Guarded.h"
 
@@ -29,10 +30,7 @@ TAboutBox::TAboutBox(QWidget* parent)
     AboutBox = this;
     setWindowTitle(QStringLiteral("About"));
     setFixedSize(298, 213);
-    QFont boxFont = font();
-    boxFont.setFamilies({"MS Sans Serif", "Liberation Sans", "Arial", "DejaVu Sans Condensed", "DejaVu Sans"});
-    boxFont.setPixelSize(11);
-    setFont(boxFont);
+    UseDesignFont(*this);
     Panel1->setGeometry(9, 16, 281, 161);
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Panel1->setLineWidth(2);

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include "DesignFont.h"
 #include "FieldTable.h"
 #include "FolderList.h"
 #include "Globals.h"
@@ -141,10 +142,7 @@ void TForm1::OpenDatabase()
 void TForm1::BuildControls()
 {
     setWindowTitle("Quenwick");
-    QFont windowFont = font();
-    windowFont.setFamilies({"MS Sans Serif", "Liberation Sans", "Arial", "DejaVu Sans Condensed", "DejaVu Sans"});
-    windowFont.setPixelSize(11);
-    setFont(windowFont);
+    UseDesignFont(*this);
 
     auto* client = new QWidget(this);
     client->setFixedSize(ClientWidth, ClientHeight);
@@ -165,7 +163,7 @@ void TForm1::BuildControls()
 
     WatchButton = new QPushButton("Watch", client);
     WatchButton->setGeometry(187, 385, 110, 40);
-    QFont buttonFont = windowFont;
+    QFont buttonFont = font();  // the window's design font
     buttonFont.setBold(true);
     buttonFont.setPixelSize(12);
     WatchButton->setFont(buttonFont);

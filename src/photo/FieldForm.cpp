@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <QCheckBox>
 #include <QPushButton>
+#include "DesignFont.h"
 #include "EditFields.h"
 #include "FieldTable.h"
 #include "Globals.h"
@@ -38,10 +39,7 @@ TFieldForm::TFieldForm(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::Customi
 {
     FieldForm = this;
     setWindowTitle("Quenwick");
-    QFont windowFont = font();
-    windowFont.setFamilies({"MS Sans Serif", "Liberation Sans", "Arial", "DejaVu Sans Condensed", "DejaVu Sans"});
-    windowFont.setPixelSize(11);
-    setFont(windowFont);
+    UseDesignFont(*this);
 
     const int n = static_cast<int>(FieldTable.size());
     const int buttonTop = FieldFormButtonTop(n);

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include "DatabaseChoice.h"
+#include "DesignFont.h"
 #include "FieldTable.h"
 #include "Globals.h"
 #include "Guarded.h"
@@ -123,10 +124,7 @@ TPhotoForm::~TPhotoForm()
 void TPhotoForm::BuildControls()
 {
     setWindowTitle("Quenwick");
-    QFont windowFont = font();
-    windowFont.setFamilies({"MS Sans Serif", "Liberation Sans", "Arial", "DejaVu Sans Condensed", "DejaVu Sans"});
-    windowFont.setPixelSize(11);
-    setFont(windowFont);
+    UseDesignFont(*this);
     move(480, 154);
 
     Image1 = new ImageView(this);
