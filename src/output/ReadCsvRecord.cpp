@@ -40,12 +40,17 @@ std::vector<std::string> CsvRecordIn(std::string_view bytes, const std::string& 
     return values;
 }
 
-std::vector<std::string> ReadCsvRecord(const OutputHost& host, const std::string& key) {
-    if (key.empty()) return {};
+bool ReadCsvFile(const OutputHost& host, std::string& bytes) {
+    bytes.clear();
     const std::string path = CsvFilePath(host);
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return {};
+    if (::stat(path.c_str(), &info) != 0) return false;
+    return ReadTextFileBytes(path, bytes);
+}
+
+std::vector<std::string> ReadCsvRecord(const OutputHost& host, const std::string& key) {
+    if (key.empty()) return {};
     std::string bytes;
-    if (!ReadTextFileBytes(path, bytes)) return {};
+    if (!ReadCsvFile(host, bytes)) return {};
     return CsvRecordIn(bytes, key);
 }

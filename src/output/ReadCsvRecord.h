@@ -9,5 +9,9 @@
 // UTF-8 come back as U+FFFD.
 std::vector<std::string> ReadCsvRecord(const OutputHost& host, const std::string& key);
 
-// The same from the file's bytes already in memory: the uppermost line with the key.
+// The CSV file's bytes; false, with nothing read, when the file is missing, or when it cannot be
+// read (after ReadTextFileBytes' message).
+bool ReadCsvFile(const OutputHost& host, std::string& bytes);
+
+// The same as ReadCsvRecord from the file's bytes already in memory: the uppermost line with the key.
 std::vector<std::string> CsvRecordIn(std::string_view bytes, const std::string& key);

@@ -79,8 +79,11 @@ void HandOffScanResult(PhotoHost& host, const AnsiString& text)
     EntryOf(Field::CatalogNumber).setText(ToUnicode(text));
     FieldTable[Field::CatalogNumber].Value = text;
 
-    const std::vector<std::string> header = ReadCsvRecord(host, FieldTable[Field::CatalogNumber].FieldName);
-    const std::vector<std::string> row = ReadCsvRecord(host, text);
+    // The file is read once for its header and the specimen's row.
+    std::string csv;
+    ReadCsvFile(host, csv);
+    const std::vector<std::string> header = CsvRecordIn(csv, FieldTable[Field::CatalogNumber].FieldName);
+    const std::vector<std::string> row = CsvRecordIn(csv, text);
     if (!row.empty()) {
         FillFromCsvRow(header, row);
     } else if (!text.empty() && text == PhotoForm->PreviousBarcode) {
