@@ -61,6 +61,21 @@ void CountProcessed(WatchingHost& host) {
 
 AnsiString CatalogEntryText(WatchingHost& host) { return host.output().entryText(Field::CatalogNumber); }
 
+enum class ScanOutcome { Aborted, NoNumber, Numbered };
+
+// One photo of Rename and Move or Rename Only: scanned for its label (the window asks where the
+// mode wants it) and renamed after the number in field 0's box, when there is one.
+ScanOutcome ScanAndRename(WatchingHost& host, PassPhotos& photos, const AnsiString& name) {
+    host.showWait("Searching for barcode...", "");
+    host.loadAndScanPhoto(name);
+    CountProcessed(host);
+    if (AbortRequested(host)) return ScanOutcome::Aborted;
+    const AnsiString number = CatalogEntryText(host);
+    if (number.empty()) return ScanOutcome::NoNumber;
+    photos.gave(RenameAndMoveImage(host, name, number, true, RenameList));
+    return ScanOutcome::Numbered;
+}
+
 }  // namespace
 
 AnsiString RenameOnlyBase(const AnsiString& name, const AnsiString& suffixFormat) {
@@ -97,12 +112,7 @@ void PassRenameAndMove(WatchingHost& host) {
     for (const AnsiString& name : photos.names()) {
         if (!host.continueWatching()) break;
         if (!photos.takes(name)) continue;
-        host.showWait("Searching for barcode...", "");
-        host.loadAndScanPhoto(name);
-        CountProcessed(host);
-        if (AbortRequested(host)) return;
-        const AnsiString number = CatalogEntryText(host);
-        if (!number.empty()) photos.gave(RenameAndMoveImage(host, name, number, true, RenameList));
+        if (ScanAndRename(host, photos, name) == ScanOutcome::Aborted) return;
     }
     MoveCompanionFiles(host);
     host.hideWorkForms();
@@ -174,15 +184,9 @@ void PassRenameOnly(WatchingHost& host) {
         if (BarcodeFound) continue;  // already named after a catalog number
         if (!host.continueWatching()) break;
         ++total;
-        host.showWait("Searching for barcode...", "");
-        host.loadAndScanPhoto(name);
-        CountProcessed(host);
-        if (AbortRequested(host)) return;
-        const AnsiString number = CatalogEntryText(host);
-        if (!number.empty()) {
-            ++renamed;
-            photos.gave(RenameAndMoveImage(host, name, number, true, RenameList));
-        }
+        const ScanOutcome outcome = ScanAndRename(host, photos, name);
+        if (outcome == ScanOutcome::Aborted) return;
+        if (outcome == ScanOutcome::Numbered) ++renamed;
     }
     ui().showMessage(std::to_string(renamed) + "/" + std::to_string(total) + " renamed");
 }
