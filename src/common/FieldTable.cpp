@@ -1,5 +1,7 @@
 #include "FieldTable.h"
 
+#include <algorithm>
+
 #include "Globals.h"
 
 namespace {
@@ -46,4 +48,10 @@ void BuildFieldTable()
     FieldTable.reserve(FieldTable.size() + Field::Count);
     for (const FieldRow& row : kFieldRows)
         FieldTable.emplace_back(row.name, row.term, row.group);
+}
+
+int SelectedFieldCount()
+{
+    return static_cast<int>(
+        std::count_if(FieldTable.begin(), FieldTable.end(), [](const FieldRecord& r) { return r.Selected; }));
 }

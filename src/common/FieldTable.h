@@ -21,3 +21,6 @@ constexpr int Count = 27;
 
 // Appends the 27 fields to FieldTable, in field-number order.
 void BuildFieldTable();
+
+// How many fields of FieldTable are selected for the data-entry window and the CSV file.
+int SelectedFieldCount();

@@ -62,12 +62,6 @@ QDateEdit* MakeDatePicker(QWidget* parent, QRect place)
     return picker;
 }
 
-int SelectedCount()
-{
-    return static_cast<int>(std::count_if(FieldTable.begin(), FieldTable.end(),
-                                          [](const FieldRecord& r) { return r.Selected; }));
-}
-
 QFont EntryFont()
 {
     QFont f;
@@ -184,7 +178,7 @@ void TPhotoForm::BuildControls()
 
 void TPhotoForm::BuildFieldRows()
 {
-    const PhotoRowLayout layout = ConstructionRowLayout(layoutWidth_, SelectedCount());
+    const PhotoRowLayout layout = ConstructionRowLayout(layoutWidth_, SelectedFieldCount());
     const QFont entryFont = EntryFont();
     for (int i = 0; i < static_cast<int>(FieldTable.size()); ++i) {
         FieldRecord& record = FieldTable[static_cast<std::size_t>(i)];
@@ -301,7 +295,7 @@ void MakeLookupCombo(int field)
 void LayoutPhotoFields()
 {
     const int width = PhotoForm->layoutWidth();
-    const PhotoRowLayout layout = RelayoutRowLayout(width, SelectedCount());
+    const PhotoRowLayout layout = RelayoutRowLayout(width, SelectedFieldCount());
     for (int i = 0; i < static_cast<int>(FieldTable.size()); ++i) {
         FieldRecord& record = FieldTable[static_cast<std::size_t>(i)];
         const int top = layout.top(FieldRow(i));

@@ -1,12 +1,12 @@
 #include "ReadyToWatch.h"
 
-#include <algorithm>
 #include <ctime>
 #include <exception>
 #include <stdexcept>
 
 #include <sys/stat.h>
 
+#include "FieldTable.h"
 #include "Globals.h"
 #include "Misc.h"
 #include "Paths.h"
@@ -56,8 +56,7 @@ bool FolderIsWritable(const AnsiString& folder) {
 }
 
 bool CheckReadyToWatch(WatchingHost& host) {
-    const auto selected = std::count_if(FieldTable.begin(), FieldTable.end(), [](const FieldRecord& f) { return f.Selected; });
-    if (selected < FewestSelectedFields) {
+    if (SelectedFieldCount() < FewestSelectedFields) {
         ui().showMessage("Not enough fields selected.  Menu->File->Select Fields.");
         host.openFieldSelection();
         return false;
