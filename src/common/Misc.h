@@ -17,8 +17,9 @@ bool ReadTextFileBytes(const AnsiString& path, std::string& bytes);
 
 // Writers: a missing file is created (written under a hidden name and published whole, never
 // replacing a file that appeared meanwhile, which is then appended to or replaced); overwrite
-// replaces the whole file safely; otherwise the text is appended, the open retried 5 times 100 ms apart. A file that another writer
-// holds (advisory flock) counts as one that cannot be opened. True when all bytes were
+// replaces the whole file safely; otherwise the text is appended, the open retried 5 times
+// 100 ms apart. A file that another writer holds (advisory flock) counts as one that cannot be
+// opened. True when all bytes were
 // written; a failed write leaves the file as it was and shows a message.
 bool WTTF(const AnsiString& text, const AnsiString& path, bool overwrite);
 bool WTTF(const UTF8String& text, const AnsiString& path, bool overwrite);
