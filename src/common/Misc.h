@@ -19,8 +19,8 @@ bool ReadTextFileBytes(const AnsiString& path, std::string& bytes);
 // replacing a file that appeared meanwhile, which is then appended to or replaced); overwrite
 // replaces the whole file safely; otherwise the text is appended, the open retried 5 times
 // 100 ms apart. A file that another writer holds (advisory flock) counts as one that cannot be
-// opened. True when all bytes were
-// written; a failed write leaves the file as it was and shows a message.
+// opened. True when all bytes were written; a failed write leaves the file as it was and shows
+// a message.
 bool WTTF(const AnsiString& text, const AnsiString& path, bool overwrite);
 bool WTTF(const UTF8String& text, const AnsiString& path, bool overwrite);
 bool WSTF(const std::string& bytes, const AnsiString& path, bool overwrite);
