@@ -265,12 +265,15 @@ std::optional<std::string> XmlDocument::prefixOf(int element, std::string_view n
 
 XmlDocument ScanXml(std::string_view text) { return Scanner(text).run(); }
 
-namespace {
+std::string_view PrefixPart(std::string_view qualifiedName) {
+    const std::size_t colon = qualifiedName.find(':');
+    return colon == std::string_view::npos ? std::string_view{} : qualifiedName.substr(0, colon);
+}
+
 std::string_view LocalPart(std::string_view qualifiedName) {
     const std::size_t colon = qualifiedName.find(':');
     return colon == std::string_view::npos ? qualifiedName : qualifiedName.substr(colon + 1);
 }
-}  // namespace
 
 bool NameIs(const XmlElement& element, std::string_view namespaceUri, std::string_view qualifiedName) {
     if (namespaceUri.empty()) return element.name == qualifiedName;

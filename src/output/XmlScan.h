@@ -60,6 +60,10 @@ struct XmlDocument {
 
 XmlDocument ScanXml(std::string_view text);
 
+// The parts of a qualified name "prefix:local": the prefix (empty without a colon) and the rest.
+std::string_view PrefixPart(std::string_view qualifiedName);
+std::string_view LocalPart(std::string_view qualifiedName);
+
 // Names as callers know them: "dwc:country" with the namespace the caller gives "dwc" matches
 // whatever prefix the text binds that namespace to; with no namespace given, the spelling counts.
 bool NameIs(const XmlElement& element, std::string_view namespaceUri, std::string_view qualifiedName);

@@ -9,7 +9,7 @@ std::optional<std::string> ReadXmpTerm(std::string_view packet, std::string_view
     if (packet.substr(0, XmpSignature().size()) == XmpSignature()) packet.remove_prefix(XmpSignature().size());
     const XmlDocument doc = ScanXml(packet);
     if (!doc.wellFormed) return std::nullopt;
-    const std::string_view termUri = NamespaceUriOf(term.substr(0, term.find(':')));
+    const std::string_view termUri = NamespaceUriOf(PrefixPart(term));
     // The Descriptions of the first rdf:RDF, the ones the updater writes to.
     int rdf = -1;
     for (std::size_t i = 0; i < doc.elements.size() && rdf < 0; ++i)

@@ -15,13 +15,6 @@ struct Edit {
     int order;
 };
 
-std::string_view Prefix(std::string_view name) {
-    const std::size_t colon = name.find(':');
-    return colon == std::string_view::npos ? std::string_view{} : name.substr(0, colon);
-}
-
-std::string_view Local(std::string_view name) { return name.substr(name.find(':') + 1); }
-
 bool IsBlank(std::string_view s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
 }
@@ -125,7 +118,7 @@ private:
 
     // True when the term was found (replaced, or left alone with a note).
     bool replaceExisting(const XmpProperty& p, std::vector<Edit>& edits, std::vector<std::string>& notes) {
-        const std::string_view uri = NamespaceUriOf(Prefix(p.term));
+        const std::string_view uri = NamespaceUriOf(PrefixPart(p.term));
         for (std::size_t i = 0; i < doc_.elements.size(); ++i) {
             const int index = static_cast<int>(i);
             const XmlElement& e = doc_.elements[i];
@@ -168,7 +161,7 @@ private:
 
     void addToGroup(const std::string& group, const std::vector<const XmpProperty*>& properties,
                     std::vector<Edit>& edits, std::string& newElements, std::vector<std::string>& notes) {
-        const std::string_view groupUri = NamespaceUriOf(Prefix(group));
+        const std::string_view groupUri = NamespaceUriOf(PrefixPart(group));
         int element = -1;
         for (std::size_t i = 0; i < doc_.elements.size() && element < 0; ++i) {
             const XmlElement& e = doc_.elements[i];
@@ -217,13 +210,13 @@ private:
     // for its namespace, else with one declared on the element: the name's own prefix when it is
     // free there, otherwise a fresh one, so that no prefix ever stands for two namespaces at once.
     std::string nameAt(int element, std::string_view name) {
-        const std::string_view uri = NamespaceUriOf(Prefix(name));
+        const std::string_view uri = NamespaceUriOf(PrefixPart(name));
         if (uri.empty()) return std::string(name);
-        const std::string local(Local(name));
+        const std::string local(LocalPart(name));
         if (const auto prefix = doc_.prefixOf(element, uri)) return *prefix + ":" + local;
         for (const Declaration& d : declarations_)
             if (d.element == element && d.uri == uri) return d.prefix + ":" + local;
-        const std::string wanted(Prefix(name));
+        const std::string wanted(PrefixPart(name));
         std::string prefix = wanted;
         for (int n = 1; !prefixFree(element, prefix, uri); ++n) prefix = wanted + std::to_string(n);
         declarations_.push_back({element, prefix, std::string(uri)});
