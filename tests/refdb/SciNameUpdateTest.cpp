@@ -120,7 +120,8 @@ TEST_F(NameUpdateTest, EscapesRawUtf8QuotesAndSqlTextAreStoredAsTheyCame)
     serve([page](int) { return TestHttpServer::Page{200, page, false}; });
     recorder->expectMessage("Update complete");
     EXPECT_TRUE(update());
-    EXPECT_EQ(names(), (Names{"Cladonia élégans Müll. Arg.", "x'); DROP TABLE LichSciName; -- O'Brien \\",
+    // An escaped quote stays as it came, backslash and all, and no longer cuts the author short.
+    EXPECT_EQ(names(), (Names{"Cladonia élégans Müll. Arg.", "x'); DROP TABLE LichSciName; -- O'Brien \\\"Jr\\\"",
                               "Lecanora "}));
 }
 
