@@ -97,13 +97,11 @@ private:
     std::size_t at_ = 0;
 };
 
-// One record, the cursor on its opening brace. The first "scientificName" and "author" of the
-// record's own members count; members of nested objects do not.
-Step ReadRecord(JsonCursor& cursor, std::string_view& name, std::string_view& author)
+// The members of an object up to its closing brace, the cursor after the opening one. Each
+// member's value is passed by readValue(key).
+template <class ReadValue>
+Step ReadMembers(JsonCursor& cursor, ReadValue readValue)
 {
-    bool nameSeen = false;
-    bool authorSeen = false;
-    cursor.advance();
     for (;;) {
         cursor.skipSeparators();
         if (cursor.atEnd()) return Step::Ended;
@@ -113,6 +111,18 @@ Step ReadRecord(JsonCursor& cursor, std::string_view& name, std::string_view& au
         }
         std::string_view key;
         if (const Step s = cursor.readKey(key); s != Step::Read) return s;
+        if (const Step s = readValue(key); s != Step::Read) return s;
+    }
+}
+
+// One record, the cursor on its opening brace. The first "scientificName" and "author" of the
+// record's own members count; members of nested objects do not.
+Step ReadRecord(JsonCursor& cursor, std::string_view& name, std::string_view& author)
+{
+    bool nameSeen = false;
+    bool authorSeen = false;
+    cursor.advance();
+    return ReadMembers(cursor, [&](std::string_view key) {
         std::string_view* value = nullptr;
         if (key == "scientificName" && !nameSeen) {
             nameSeen = true;
@@ -121,9 +131,8 @@ Step ReadRecord(JsonCursor& cursor, std::string_view& name, std::string_view& au
             authorSeen = true;
             value = &author;
         }
-        const Step s = value && cursor.peek() == '"' ? cursor.readString(*value) : cursor.skipValue();
-        if (s != Step::Read) return s;
-    }
+        return value && cursor.peek() == '"' ? cursor.readString(*value) : cursor.skipValue();
+    });
 }
 
 // Moves the cursor onto the "[" of the record list: the whole text, or the "results" member of
@@ -142,22 +151,6 @@ bool FindRecordList(JsonCursor& cursor, bool& insideObject)
         if (cursor.readKey(key) != Step::Read) return false;
         if (key == "results" && cursor.peek() == '[') return true;
         if (cursor.skipValue() != Step::Read) return false;
-    }
-}
-
-// The members after the list and the object's closing brace.
-Step ReadObjectEnd(JsonCursor& cursor)
-{
-    for (;;) {
-        cursor.skipSeparators();
-        if (cursor.atEnd()) return Step::Ended;
-        if (cursor.peek() == '}') {
-            cursor.advance();
-            return Step::Read;
-        }
-        std::string_view key;
-        if (const Step s = cursor.readKey(key); s != Step::Read) return s;
-        if (const Step s = cursor.skipValue(); s != Step::Read) return s;
     }
 }
 
@@ -201,7 +194,8 @@ NameRecords ReadNameRecords(std::string_view page)
     }
     cursor.advance();
     if (insideObject) {
-        if (const Step s = ReadObjectEnd(cursor); s != Step::Read) {
+        // The members after the list, up to the answer's closing brace.
+        if (const Step s = ReadMembers(cursor, [&](std::string_view) { return cursor.skipValue(); }); s != Step::Read) {
             read.form = FormAfter(s);
             return read;
         }
