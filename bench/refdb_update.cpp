@@ -3,8 +3,11 @@
 //   refdb_update [names]      (default 426000, served 50000 a page as the portal does)
 //
 // The portal runs in its own thread on 127.0.0.1 with its pages made beforehand, so its cost
-// is not ours. Prints the transfer alone, the parse (escapes and name pattern) and the inserts,
+// is not ours. Prints the transfer alone, the parse (escapes and name records) and the inserts,
 // each with its ratio to the transfer, then the whole update (download, parse, insert) timed once.
+// Last, the exsiccata extraction on a real-shaped answer and on hostile pages that make the plain
+// pattern backtrack, against the plain pattern on the smallest of them.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +20,8 @@
 #include "Database.h"
 #include "EmptyDatabase.h"
 #include "Globals.h"
+#include "NameRecords.h"
+#include "PerlPattern.h"
 #include "ReferenceTables.h"
 #include "ReferenceUpdates.h"
 #include "Ui.h"
@@ -96,6 +101,27 @@ private:
     QMap<QTcpSocket*, QByteArray> requests_;
 };
 
+// An exsiccata answer of `count` series as the portal writes it.
+std::string ExsiccataAnswer(int count)
+{
+    std::string page = "[";
+    for (int i = 1; i <= count; ++i)
+        page += std::string(i > 1 ? "," : "") + "{\"ometid\":" + std::to_string(i) +
+                ",\"title\":\"Lichenes exsiccati series " + std::to_string(i) +
+                " distributed by the herbarium of the university\",\"abbreviation\":\"Lich. Exs. " +
+                std::to_string(i) + "\",\"editor\":\"A. Editor, B. Editor\",\"exsrange\":\"1-" +
+                std::to_string(i * 25) + "\",\"startdate\":\"1901\",\"enddate\":\"1950\",\"source\":\"x\"," +
+                "\"notes\":\"" + std::string(2800, 'n') + "\",\"lasteditedby\":\"someone\"}";
+    return page + "]";
+}
+
+// The page that sends the plain pattern's overlapping runs into backtracking.
+std::string HostileExsiccataPage(std::size_t bytes)
+{
+    const std::string head = "ometid\":1,:\"";
+    return head + std::string(bytes - head.size(), 'a');
+}
+
 double Seconds(std::chrono::steady_clock::time_point since)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
@@ -143,7 +169,7 @@ int main(int argc, char** argv)
     for (const auto& b : bodies) bytes += b.size();
     const std::size_t pageCount = bodies.size();
 
-    // The parse: escapes and commas, then the name pattern.
+    // The parse: escapes and commas, then the records.
     t = std::chrono::steady_clock::now();
     std::vector<UTF8String> texts;
     for (std::string& b : bodies) texts.push_back(DecodeWebText(std::move(b)));
@@ -152,7 +178,7 @@ int main(int argc, char** argv)
     std::vector<std::vector<std::string>> pages;
     std::size_t found = 0;
     for (const UTF8String& text : texts) {
-        pages.push_back(ExtractSciNames(text));
+        pages.push_back(ReadNameRecords(text).names);
         found += pages.back().size();
     }
     const double parse = decode + Seconds(t);
@@ -182,6 +208,30 @@ int main(int argc, char** argv)
                 decode);
     std::printf("insert    %.3f s   insert/transfer %.2f\n", insert, insert / transfer);
     std::printf("whole     %.3f s   whole/transfer  %.2f   (%s)\n", whole, whole / transfer, ok ? "stored" : "FAILED");
+
+    const std::string real = ExsiccataAnswer(1000);
+    t = std::chrono::steady_clock::now();
+    const std::size_t series = ExtractExsiccatae(real).records.size();
+    std::printf("exsiccatae  %zu series, %.1f MB: %.1f ms\n", series, real.size() / 1e6, Seconds(t) * 1e3);
+    double guardedSmall = 0;
+    for (std::size_t bytes : {std::size_t(16) << 10, std::size_t(160) << 10, std::size_t(1) << 20}) {
+        const std::string hostile = HostileExsiccataPage(bytes);
+        t = std::chrono::steady_clock::now();
+        const std::size_t none = ExtractExsiccatae(hostile).records.size();
+        const double guarded = Seconds(t);
+        if (bytes == (std::size_t(16) << 10)) guardedSmall = guarded;
+        std::printf("hostile exsiccata page %7zu bytes: %.3f ms (%zu series)\n", bytes, guarded * 1e3, none);
+    }
+    {
+        const std::string hostile = HostileExsiccataPage(std::size_t(16) << 10);
+        const PerlPattern plain(R"(ometid":([0-9]+)[^:]+:"([^"]+)[^:]+:"([^"]+))");
+        PerlPattern::Match m;
+        t = std::chrono::steady_clock::now();
+        plain.find(hostile, 0, m);
+        const double plainTime = Seconds(t);
+        std::printf("plain pattern on the 16 KiB hostile page: %.1f ms, %.0f x ours\n", plainTime * 1e3,
+                    plainTime / std::max(guardedSmall, 1e-9));
+    }
 
     QMetaObject::invokeMethod(portal, [portal] { delete portal; }, Qt::BlockingQueuedConnection);
     portalThread.quit();

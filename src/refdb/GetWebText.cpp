@@ -18,7 +18,17 @@ WebText FetchWebText(const std::string& address)
         ui().showMessage("Error: " + why + ".  Update aborted.");
         return {};
     }
-    return {true, answer.status, DecodeWebText(std::move(answer.body))};
+    return {true, answer.status, DecodeWebText(std::move(answer.body)), std::move(answer.contentType),
+            std::move(answer.contentEncoding)};
+}
+
+std::string WebText::describe() const
+{
+    std::string what = "HTTP status " + std::to_string(status);
+    if (!contentType.empty()) what += ", " + contentType;
+    if (!contentEncoding.empty()) what += ", coded as " + contentEncoding;
+    if (text.empty()) what += ", empty";
+    return what;
 }
 
 UTF8String GetWebText(const std::string& address)

@@ -49,6 +49,8 @@ bool HttpResponseParser::takeLine(std::string_view& rest, std::string& line)
     line.append(rest.substr(0, end));
     rest.remove_prefix(end + 1);
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    // The same limit whether the line came in pieces or in one read.
+    if (line.size() > limit) return fail("The answer has a line too long to read");
     headerBytes_ += line.size() + 2;
     if (state_ <= State::Headers && headerBytes_ > MaxHeaderBytes)
         return fail("The answer's headers are too long");

@@ -8,25 +8,28 @@
 #include "Database.h"
 #include "PortalAddresses.h"
 
-// Row values "scientific name, blank, author", one per name record of the page, in page order.
-std::vector<std::string> ExtractSciNames(std::string_view page);
-
 // One exsiccata series as the page gives it; tid holds the identifier's digits.
 struct ExsiccataRecord {
     std::string tid;
     std::string title;
     std::string abbrev;
 };
-std::vector<ExsiccataRecord> ExtractExsiccatae(std::string_view page);
+struct FoundExsiccatae {
+    std::vector<ExsiccataRecord> records;  // every match of the series pattern, in page order
+    std::vector<std::string> negativeIds;  // identifiers written with a minus, which it passes over
+};
+// Finds what a plain search with the series pattern finds, in time linear in the page.
+FoundExsiccatae ExtractExsiccatae(std::string_view page);
 
 // Names per request: 50000 for a table of at least 100000 names, else 10000.
 std::int64_t NamePageSize(std::int32_t expectedRows);
 // Progress bar position at name `index` of the page that starts at `offset`.
 std::int64_t NameProgress(std::int64_t offset, std::int64_t index, std::int32_t expectedRows);
 
-// Refills a scientific-name table from the taxonomy address (without its query). The table is
-// replaced inside one transaction; any failure leaves its old rows. Reports to the operator
-// itself; true when the new names were stored.
+// Refills a scientific-name table from the taxonomy address (without its query), page by page
+// until a page holds fewer records than asked for. The table is replaced inside one transaction;
+// any failure, a page that is no whole list of records included, leaves its old rows. Reports
+// to the operator itself; true when the new names were stored.
 bool UpdateSciNameTable(TSQLConnection& db, const std::string& address, const std::string& table,
                         std::int32_t expectedRows);
 

@@ -1,9 +1,8 @@
 #include <algorithm>
-#include <cstring>
 #include <stdexcept>
 #include "ClampedProgressBar.h"
 #include "Globals.h"
-#include "PerlPattern.h"
+#include "NameRecords.h"
 #include "ReferenceTables.h"
 #include "ReferenceUpdates.h"
 #include "Ui.h"
@@ -13,72 +12,6 @@
 #include <QLabel>
 
 namespace {
-
-const PerlPattern& NamePattern()
-{
-    static const PerlPattern pattern(R"(author":"([^"]*)(.*?)scientificName":"([^"]+))");
-    return pattern;
-}
-
-constexpr std::string_view AuthorKey = "author\":\"";
-constexpr std::string_view NameKey = "scientificName\":\"";
-
-// Finds, ahead of the pattern, the "author" keys that cannot start a match, so a page of many
-// authors without names is not searched again from each of them to the end of its line.
-class NameMatchGuard {
-public:
-    explicit NameMatchGuard(std::string_view page) : page_(page), nextLineEnd_(page.find('\n')) {}
-
-    // The first name key at or after `from` whose value is not empty, or npos.
-    std::size_t nameAtOrAfter(std::size_t from)
-    {
-        if (name_ != std::string_view::npos && name_ >= from) return name_;
-        if (from < searched_) from = searched_;
-        for (std::size_t at = page_.find(NameKey, from); at != std::string_view::npos;
-             at = page_.find(NameKey, at + 1)) {
-            const std::size_t value = at + NameKey.size();
-            if (value < page_.size() && page_[value] != '"') {
-                name_ = at;
-                noteLineEndsBefore(at);
-                return at;
-            }
-        }
-        searched_ = page_.size();
-        name_ = std::string_view::npos;
-        return name_;
-    }
-
-    // Whether the pattern matches from the author key at `key`. The author value runs to the
-    // next double quote; from there "." cannot pass a line feed. So a match exists exactly when
-    // the next name key lies inside that run, or no line feed lies between the run's end and it.
-    bool canMatchAt(std::size_t key)
-    {
-        const std::size_t value = key + AuthorKey.size();
-        const std::size_t name = nameAtOrAfter(value);
-        if (name == std::string_view::npos) return false;
-        const std::size_t quote = page_.find('"', value);
-        if (name < quote) return true;
-        return lastLineEnd_ == std::string_view::npos || lastLineEnd_ < quote;
-    }
-
-    bool noNameAhead(std::size_t from) { return nameAtOrAfter(from) == std::string_view::npos; }
-
-private:
-    // Keeps lastLineEnd_ at the last line feed before `end`; ends only grow, so each byte is read once.
-    void noteLineEndsBefore(std::size_t end)
-    {
-        while (nextLineEnd_ != std::string_view::npos && nextLineEnd_ < end) {
-            lastLineEnd_ = nextLineEnd_;
-            nextLineEnd_ = page_.find('\n', nextLineEnd_ + 1);
-        }
-    }
-
-    std::string_view page_;
-    std::size_t name_ = std::string_view::npos;
-    std::size_t lastLineEnd_ = std::string_view::npos;  // last line feed before name_
-    std::size_t searched_ = 0;                           // no usable name key before this
-    std::size_t nextLineEnd_;                            // first line feed not yet noted
-};
 
 // Why a page loop ended without storing the names.
 class UpdateStopped : public std::runtime_error {
@@ -92,29 +25,6 @@ void SetProgress(std::int64_t position)
 }
 
 }  // namespace
-
-std::vector<std::string> ExtractSciNames(std::string_view page)
-{
-    std::vector<std::string> names;
-    NameMatchGuard guard(page);
-    PerlPattern::Match match;
-    std::size_t from = 0;
-    for (std::size_t key = page.find(AuthorKey); key != std::string_view::npos; key = page.find(AuthorKey, from)) {
-        if (guard.noNameAhead(key)) break;
-        if (!guard.canMatchAt(key) || !NamePattern().find(page, key, match, true)) {
-            from = key + 1;
-            continue;
-        }
-        const std::string_view author = match.group(page, 1);
-        const std::string_view name = match.group(page, 3);
-        std::string value;
-        value.reserve(name.size() + 1 + author.size());
-        value.append(name).append(1, ' ').append(author);
-        names.push_back(std::move(value));
-        from = match.end();
-    }
-    return names;
-}
 
 std::int64_t NamePageSize(std::int32_t expectedRows)
 {
@@ -150,21 +60,34 @@ bool UpdateSciNameTable(TSQLConnection& db, const std::string& address, const st
     const std::int64_t pageSize = NamePageSize(expectedRows);
     const std::int64_t mostRows = 2 * static_cast<std::int64_t>(expectedRows);
     const std::string insertHead = "INSERT INTO " + table + " (Name) VALUES ";
+    std::int64_t stored = 0;
+    std::int64_t leftOut = 0;
     try {
         for (std::int64_t offset = 0;; offset += pageSize) {
             const WebText page = FetchWebText(address + "?limit=" + std::to_string(pageSize) +
                                               "&offset=" + std::to_string(offset));
-            std::vector<std::string> names = ExtractSciNames(page.text);
-            const auto count = static_cast<std::int64_t>(names.size());
+            if (!page.ok) throw UpdateStopped("the names from offset " + std::to_string(offset) + " did not arrive");
+            NameRecords read = ReadNameRecords(page.text);
+            const std::string what = " (" + page.describe() + ", offset " + std::to_string(offset) + ")";
+            if (!page.successStatus() || read.form == NameRecords::Form::Foreign)
+                throw UpdateStopped("the portal's answer held no names" + what);
+            if (read.form == NameRecords::Form::CutOff)
+                throw UpdateStopped("the portal's answer broke off before its list of names closed" + what);
+            const auto count = static_cast<std::int64_t>(read.names.size());
             for (std::int64_t i = 0; i < count; i += 1000) SetProgress(NameProgress(offset, i, expectedRows));
-            // A list that is an exact multiple of the page size ends with an answer without names.
-            if (count == 0 && offset > 0 && page.isListAnswer()) break;
+            // A list that is an exact multiple of the page size ends with an empty one.
+            if (read.records == 0 && stored > 0) break;
+            if (stored + count == 0 && read.records != pageSize)
+                throw UpdateStopped("the portal's answer held no names" + what);
 
             SqlValues values;
-            values.reserve(names.size());
-            for (std::string& name : names) values.emplace_back(std::move(name));
-            InsertRows(db, insertHead, 1, std::move(values));
-            if (count != pageSize) break;
+            values.reserve(read.names.size());
+            for (std::string& name : read.names) values.emplace_back(std::move(name));
+            if (!values.empty()) InsertRows(db, insertHead, 1, std::move(values));
+            stored += count;
+            leftOut += read.nameless;
+            // The page's records, named or not, tell whether another page follows.
+            if (read.records != pageSize) break;
             if (offset + pageSize >= mostRows)
                 throw UpdateStopped("The portal kept sending full pages past " + std::to_string(mostRows) +
                                     " names, twice the number expected");
@@ -180,6 +103,11 @@ bool UpdateSciNameTable(TSQLConnection& db, const std::string& address, const st
         return false;
     }
 
+    if (leftOut > 0)
+        ui().showMessage("The portal sent " + std::to_string(leftOut) +
+                         (leftOut == 1 ? " record without a scientific name; it was" :
+                                         " records without a scientific name; they were") +
+                         " left out of " + table + ".");
     if (!UpdatingAll) {
         WaitForm->close();
         ui().showMessage("Update complete");

@@ -13,10 +13,12 @@ struct WebTextLimits {
 
 // What one GET brought back. An answer with an error status is still an answer.
 struct WebAnswer {
-    bool received = false;   // false: the transfer failed (see error)
-    int status = 0;          // the HTTP status of an answer
-    std::string error;       // why the transfer failed
-    std::string body;        // the answer's bytes as they came
+    bool received = false;        // false: the transfer failed (see error)
+    int status = 0;               // the HTTP status of an answer
+    std::string error;            // why the transfer failed
+    std::string contentType;      // the answer's Content-Type header
+    std::string contentEncoding;  // and its Content-Encoding, which we never ask for
+    std::string body;             // the answer's bytes as they came
 };
 
 // The program's HTTP client for the portal updates: one synchronous GET at a time, over
@@ -49,7 +51,11 @@ struct WebText {
     bool ok = false;
     int status = 0;
     UTF8String text;
-    bool isListAnswer() const { return ok && status >= 200 && status <= 299; }
+    std::string contentType;
+    std::string contentEncoding;
+    bool successStatus() const { return ok && status >= 200 && status <= 299; }
+    // What came, for a message: "HTTP status 500, text/html", with the coding and "empty" when so.
+    std::string describe() const;
 };
 
 // GETs the address; a failed transfer shows "Error: " + why + ".  Update aborted." and gives

@@ -119,6 +119,8 @@ WebAnswer WebTextClient::get(const std::string& address)
         if (!redirect || location.empty()) {
             answer.received = true;
             answer.status = status;
+            answer.contentType = exchange.answer.header("Content-Type");
+            answer.contentEncoding = exchange.answer.header("Content-Encoding");
             answer.body = exchange.answer.body();
             return answer;
         }

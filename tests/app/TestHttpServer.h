@@ -2,6 +2,7 @@
 // A tiny HTTP server on 127.0.0.1 for tests: answers GETs from a table of pages (or a handler)
 // and records the paths asked for. A page marked "stall" is never answered; one with cutAfter
 // set closes the connection after that many bytes of its body (or, stalled, keeps it open).
+// A close-delimited page has no length: the close ends it, where a cut then goes unnoticed.
 #include <functional>
 #include <QByteArray>
 #include <QMap>
@@ -18,6 +19,8 @@ public:
         bool stall = false;
         qsizetype cutAfter = -1;  // >= 0: close after this many body bytes
         bool chunked = false;     // send the body as one chunk (and, when cut, no last chunk)
+        bool closeDelimited = false;
+        QByteArray headers = {};  // further header lines, each ending in CR LF
     };
     // Answers every path (with its query) that the table does not hold.
     using Handler = std::function<Page(const QString& path)>;
@@ -61,8 +64,11 @@ private:
             return;
         const QByteArray body = page.cutAfter >= 0 ? page.body.left(page.cutAfter) : page.body;
         QByteArray answer = "HTTP/1.1 " + QByteArray::number(page.status) + " Status\r\n" +
-                            "Content-Type: text/html; charset=utf-8\r\n";
-        if (page.chunked) {
+                            (page.headers.contains("Content-Type:") ? "" : "Content-Type: text/html; charset=utf-8\r\n") +
+                            page.headers;
+        if (page.closeDelimited) {
+            answer += "Connection: close\r\n\r\n" + body;
+        } else if (page.chunked) {
             answer += "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n" +
                       QByteArray::number(page.body.size(), 16) + "\r\n" + body;
             if (page.cutAfter < 0)

@@ -44,11 +44,12 @@ TEST_F(ExsiccataUpdateTest, StoresEveryMatchInOrderAndKeepsTheOldRowsInBackup)
     EXPECT_EQ(rows("backup"), old);
 }
 
-TEST_F(ExsiccataUpdateTest, AnIdentifierTooLargeIsLeftOutAndNamed)
+TEST_F(ExsiccataUpdateTest, AnIdentifierNegativeOrTooLargeIsLeftOutAndNamed)
 {
-    answer(200, ExsiccataPage({{"9223372036854775807", "Max", "M"}, {"9223372036854775808", "Over", "O"}}));
-    recorder->expectMessage("These exsiccatae were left out of LichExsiccati: their identifiers are too large: "
-                            "9223372036854775808")
+    answer(200, ExsiccataPage({{"9223372036854775807", "Max", "M"}, {"9223372036854775808", "Over", "O"},
+                               {"-12", "Minus", "m"}}));
+    recorder->expectMessage("These exsiccatae were left out of LichExsiccati: their identifiers are negative or too "
+                            "large: -12, 9223372036854775808")
         .expectMessage("Update complete.");
     EXPECT_TRUE(update());
     EXPECT_EQ(rows(), (Texts{"M|Max|9223372036854775807|integer"}));
@@ -77,13 +78,11 @@ TEST_F(ExsiccataUpdateTest, FailuresLeaveTheTableAsItWas)
 
     // An answer without a match: the restore path.
     answer(404, "<html>Not found</html>");
-    recorder->expectMessage().expectMessage("Database restored from backup.");
+    recorder->expectMessage("Error:  the portal's answer held no exsiccatae (HTTP status 404, text/html; "
+                            "charset=utf-8).  Update cancelled, restoring backup.")
+        .expectMessage("Database restored from backup.");
     EXPECT_FALSE(update());
     EXPECT_EQ(rows(), old);
-    EXPECT_EQ(recorder->shown.back().text, "Database restored from backup.");
-    const std::string& error = recorder->shown[1].text;
-    EXPECT_EQ(error.rfind("Error:  ", 0), 0u) << error;
-    EXPECT_EQ(error.substr(error.size() - 38), ".  Update cancelled, restoring backup.") << error;
 
     // A refused INSERT in the middle of the rows.
     answer(200, ExsiccataPage({{"1", "A", "a"}, {"2", "B", "b"}}));

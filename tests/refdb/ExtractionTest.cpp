@@ -1,31 +1,69 @@
-// Picking names and exsiccatae out of page text, and the page arithmetic.
+// Reading name records and exsiccatae out of page text, and the page arithmetic.
+#include <algorithm>
 #include <random>
 #include <gtest/gtest.h>
+#include "NameRecords.h"
 #include "PerlPattern.h"
 #include "ReferenceUpdates.h"
+#include "WebText.h"
 
 namespace {
 
 using Names = std::vector<std::string>;
 
-TEST(ExtractSciNames, PairsEachAuthorWithTheNextNonEmptyName)
+using Form = NameRecords::Form;
+
+struct Read {
+    Form form;
+    std::int64_t records;
+    std::int64_t nameless;
+    Names names;
+};
+
+void ExpectRead(std::string_view page, const Read& want)
+{
+    const NameRecords got = ReadNameRecords(page);
+    EXPECT_EQ(got.form, want.form) << page;
+    EXPECT_EQ(got.records, want.records) << page;
+    EXPECT_EQ(got.nameless, want.nameless) << page;
+    EXPECT_EQ(got.names, want.names) << page;
+}
+
+TEST(ReadNameRecords, TakesEachRecordsNameAndAuthorFromThatRecordAlone)
 {
     const struct {
         const char* page;
-        Names names;
+        Read read;
     } cases[] = {
-        {R"({"author":"L.""scientificName":"Abies alba"})", {"Abies alba L."}},
-        {R"({"author":"""scientificName":"Poa"})", {"Poa "}},  // an empty author leaves the blank
-        // An empty name is passed over: its author goes with the next record's name.
-        {R"({"author":"A""scientificName":""}{"author":"B""scientificName":"Carex"})", {"Carex A"}},
-        // A record giving its name before its author pairs that author with the next name.
-        {R"({"scientificName":"X""author":"A"}{"scientificName":"Y""author":"B"})", {"Y A"}},
-        // "." does not pass a line end: an author whose name lies on the next line is dropped.
-        {"{\"author\":\"A\"\n\"scientificName\":\"X\"}{\"author\":\"B\"\"scientificName\":\"Y\"}", {"Y B"}},
-        {R"(Name's "author":"O'Brien & Co""scientificName":"x'); DROP TABLE t; --")", {"x'); DROP TABLE t; -- O'Brien & Co"}},
-        {"no names here", {}},
+        // The download has removed the commas before quotes: members follow one another directly.
+        {R"([{"author":"L.""scientificName":"Abies alba"}])", {Form::Whole, 1, 0, {"Abies alba L."}}},
+        {R"({"count":2"results":[{"author":"""scientificName":"Poa"}{"scientificName":"Carex""author":"A"}]})",
+         {Form::Whole, 2, 0, {"Poa ", "Carex A"}}},
+        // An empty or missing name leaves its record out, and its author goes nowhere.
+        {R"([{"author":"A""scientificName":""}{"author":"B""scientificName":"Carex"}])",
+         {Form::Whole, 2, 1, {"Carex B"}}},
+        {R"([{"author":"A","id":1}{"scientificName":null"author":"B"}7,{"scientificName":"Y"}])",
+         {Form::Whole, 4, 3, {"Y "}}},
+        // An author that is no text, and the members of nested objects, do not count.
+        {R"([{"author":null"parent":{"author":"P""scientificName":"Q"}"scientificName":"X"}])",
+         {Form::Whole, 1, 0, {"X "}}},
+        // Values as they stand: an escaped quote stays with its backslash, a closing comma is gone.
+        {R"([{"author":"O'Brien \"Jr\"""scientificName":"x'); DROP TABLE t; --"}])",
+         {Form::Whole, 1, 0, {R"(x'); DROP TABLE t; -- O'Brien \"Jr\")"}}},
+        {"[ {\"author\" : \"\\\\\" , \"scientificName\" :\n\"A b\", \"list\": [1, \"]\", {\"x\": [ ] } ] } ]",
+         {Form::Whole, 1, 0, {"A b \\\\"}}},
+        {R"({"results":[]"count":0})", {Form::Whole, 0, 0, {}}},
+        // Only a list that closes, with nothing after the answer, is whole.
+        {R"([{"author":"A""scientificName":"B"}{"author":"C""scient)", {Form::CutOff, 2, 0, {"B A"}}},
+        {R"({"results":[{"author":"A""scientificName":"B"}])", {Form::CutOff, 1, 0, {"B A"}}},
+        {R"([{"author":"A""scientificName":"B"}]<!-- cached -->)", {Form::Foreign, 1, 0, {"B A"}}},
+        {"<html><body>Down for maintenance</body></html>", {Form::Foreign, 0, 0, {}}},
+        {R"({"error":"limit too large"})", {Form::Foreign, 0, 0, {}}},
+        {"\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", {Form::Foreign, 0, 0, {}}},
+        {R"([{"author":"A"]}])", {Form::Foreign, 1, 0, {}}},
+        {"", {Form::Foreign, 0, 0, {}}},
     };
-    for (const auto& c : cases) EXPECT_EQ(ExtractSciNames(c.page), c.names) << c.page;
+    for (const auto& c : cases) ExpectRead(c.page, c.read);
 }
 
 // The same pattern searched the plain way, from each position in turn.
@@ -39,37 +77,130 @@ Names PlainSearch(const std::string& page)
     return names;
 }
 
-TEST(ExtractSciNames, FindsWhatAPlainSearchFindsOnMixedPages)
+// A value's text as the download leaves it inside its quotes.
+std::string Decoded(const std::string& raw)
 {
-    const char* pieces[] = {"author\":\"", "scientificName\":\"", "\"", "\n", "ab", ",", "author", "Name\":\""};
-    std::mt19937 random(20240611);
-    for (int round = 0; round < 3000; ++round) {
-        std::string page;
-        const int length = 1 + static_cast<int>(random() % 40);
-        for (int i = 0; i < length; ++i) page += pieces[random() % std::size(pieces)];
-        ASSERT_EQ(ExtractSciNames(page), PlainSearch(page)) << page;
-    }
+    std::string text = DecodeWebText(raw + "\"");
+    text.pop_back();
+    return text;
 }
 
-TEST(ExtractSciNames, ManyAuthorsWithoutANameEndQuickly)
+// Random portal pages in JSON as the portal writes it, with what each record should give.
+class RandomNamePage {
+public:
+    explicit RandomNamePage(std::mt19937& random) : random_(random)
+    {
+        plainOnly_ = pick(2);
+        const bool inObject = pick(2);
+        json_ = inObject ? R"({"count":7,"results":[)" : "[";
+        const int records = static_cast<int>(pick(6));
+        for (int i = 0; i < records; ++i) record(i > 0);
+        json_ += inObject ? R"(],"next":null})" : "]";
+    }
+    const std::string& json() const { return json_; }
+    const Read& expected() const { return expected_; }
+    // Every record gives a text author before a non-empty name with no escaped quote: the
+    // shape the plain pattern reads correctly.
+    bool plainShape() const { return plainShape_; }
+
+private:
+    std::size_t pick(std::size_t n) { return random_() % n; }
+    std::string value(bool plain)
+    {
+        static const char* pieces[] = {"ab", " ", ",", ":", "\\u00e9", "\\u00E9", "\\u00e3", "\\\"", "\\\\",
+                                       "\\/", "{", "]", "author", "\\u00a0", "\xC3\xBC", "x,"};
+        std::string v;
+        for (std::size_t n = pick(4) + plain; n > 0; --n) {
+            const char* piece = pieces[pick(std::size(pieces))];
+            if (!plain || piece != std::string_view("\\\"")) v += piece;
+        }
+        return plain && Decoded(v).empty() ? "ab" : v;
+    }
+    void record(bool comma)
+    {
+        if (comma) json_ += ',';
+        // 0: absent, 1: null, 2: text (maybe empty)
+        const std::size_t authorKind = plainOnly_ ? 2 : pick(3);
+        const std::size_t nameKind = plainOnly_ ? 2 : pick(3);
+        const std::string author = value(plainOnly_);
+        const std::string name = value(plainOnly_);
+        std::vector<std::string> members = {R"("id":)" + std::to_string(pick(1000)), R"("list":[1,"]",{"x":[]}])"};
+        const bool parent = !plainOnly_ && pick(2);
+        if (parent) members.push_back(R"("parent":{"author":"P","scientificName":"Q"})");
+        if (authorKind == 1) members.push_back(R"("author":null)");
+        if (authorKind == 2) members.push_back(R"("author":")" + author + '"');
+        if (nameKind == 1) members.push_back(R"("scientificName":null)");
+        if (nameKind == 2) members.push_back(R"("scientificName":")" + name + '"');
+        std::shuffle(members.begin(), members.end(), random_);
+        const auto at = [&](const char* key) {
+            return std::find_if(members.begin(), members.end(), [&](const std::string& m) { return m.rfind(key, 0) == 0; });
+        };
+        if (plainOnly_ && at("\"scientificName\"") < at("\"author\"")) std::iter_swap(at("\"scientificName\""), at("\"author\""));
+        json_ += '{';
+        for (std::size_t i = 0; i < members.size(); ++i) json_ += (i ? "," : "") + members[i];
+        json_ += '}';
+
+        ++expected_.records;
+        const std::string decodedName = nameKind == 2 ? Decoded(name) : "";
+        if (decodedName.empty())
+            ++expected_.nameless;
+        else
+            expected_.names.push_back(decodedName + " " + (authorKind == 2 ? Decoded(author) : ""));
+        plainShape_ = plainShape_ && authorKind == 2 && !decodedName.empty() &&
+                      !parent && (author + name).find("\\\"") == std::string::npos &&
+                      at("\"author\"") < at("\"scientificName\"");
+    }
+
+    std::mt19937& random_;
+    std::string json_;
+    Read expected_{Form::Whole, 0, 0, {}};
+    bool plainShape_ = true;
+    bool plainOnly_ = false;  // every record of the plain shape
+};
+
+TEST(ReadNameRecords, GivesEachRecordAsTheDownloadDecodesItOnRandomPages)
 {
-    // Searched naively each author scans on to the end of the line: hours for this page.
-    std::string page;
-    for (int i = 0; i < 200000; ++i) page += "{\"author\":\"Someone\",\"x\":1}";
-    EXPECT_TRUE(ExtractSciNames(page).empty());
-    page += "\n{\"author\":\"Z\"\"scientificName\":\"Zea\"}";
-    EXPECT_EQ(ExtractSciNames(page), Names{"Zea Z"});
-    std::string perLine;
-    for (int i = 0; i < 200000; ++i) perLine += "{\"author\":\"A\",\"x\":1}\n";
-    perLine += "\"scientificName\":\"Far\"";  // a line below every author: none reaches it
-    EXPECT_TRUE(ExtractSciNames(perLine).empty());
+    std::mt19937 random(20240611);
+    int plainShaped = 0;
+    for (int round = 0; round < 3000; ++round) {
+        const RandomNamePage page(random);
+        const std::string text = DecodeWebText(page.json());
+        SCOPED_TRACE(page.json());
+        ExpectRead(text, page.expected());
+        if (page.plainShape()) {
+            plainShaped += !page.expected().names.empty();
+            ASSERT_EQ(PlainSearch(text), page.expected().names);
+        }
+        // Cut anywhere, the page is never taken as whole.
+        const std::size_t cut = random() % text.size();
+        ASSERT_NE(ReadNameRecords(std::string_view(text).substr(0, cut)).form, Form::Whole) << cut;
+    }
+    EXPECT_GT(plainShaped, 1000);
+}
+
+TEST(ReadNameRecords, LongAndDeepPagesAreReadInOnePass)
+{
+    std::string page = "[";
+    for (int i = 0; i < 200000; ++i) page += R"({"author":"Someone""x":1})";
+    ExpectRead(page + "]", {Form::Whole, 200000, 200000, {}});
+    // Nesting a million deep, cut off or closed.
+    const std::string deep = "[" + std::string(1000000, '[');
+    EXPECT_EQ(ReadNameRecords(deep).form, Form::CutOff);
+    EXPECT_EQ(ReadNameRecords(deep + std::string(1000001, ']')).form, Form::Whole);
+    EXPECT_EQ(ReadNameRecords(deep + std::string(1000000, '}')).form, Form::Foreign);
+    // A string that never closes, full of escaped quotes.
+    std::string open = R"([{"author":")";
+    for (int i = 0; i < 200000; ++i) open += "\\\"";
+    EXPECT_EQ(ReadNameRecords(open).form, Form::CutOff);
 }
 
 TEST(ExtractExsiccatae, TakesIdentifierAndTheNextTwoQuotedValues)
 {
-    const auto records = ExtractExsiccatae(
+    const FoundExsiccatae page = ExtractExsiccatae(
         R"([{"ometid":12"title":"Lichenes Exs.""abbreviation":"Lich. Exs."}{"ometid":007"title":"T""abbreviation":"A"})"
-        R"({"ometid":5"title":"""abbreviation":"E"}{"ometid":6"title":"T6""abbreviation":"A6"}])");
+        R"({"ometid":5"title":"""abbreviation":"E"}{"ometid":6"title":"T6""abbreviation":"A6"})"
+        R"({"ometid":-5"title":"N""abbreviation":"n"}{"ometid":-"title":"M""abbreviation":"m"}])");
+    const auto& records = page.records;
     ASSERT_EQ(records.size(), 3u);
     EXPECT_EQ(records[0].tid, "12");
     EXPECT_EQ(records[0].title, "Lichenes Exs.");
@@ -78,6 +209,42 @@ TEST(ExtractExsiccatae, TakesIdentifierAndTheNextTwoQuotedValues)
     // The empty title of 5 gives no row; the search goes on at the next identifier.
     EXPECT_EQ(records[2].tid, "6");
     EXPECT_EQ(records[2].abbrev, "A6");
+    // The pattern passes over a negative identifier; it is named instead.
+    EXPECT_EQ(page.negativeIds, std::vector<std::string>{"-5"});
+}
+
+std::vector<std::string> Flat(const std::vector<ExsiccataRecord>& records)
+{
+    std::vector<std::string> out;
+    for (const auto& r : records) out.push_back(r.tid + "|" + r.title + "|" + r.abbrev);
+    return out;
+}
+
+TEST(ExtractExsiccatae, FindsWhatAPlainSearchFindsOnMixedPages)
+{
+    static const PerlPattern plain(R"(ometid":([0-9]+)[^:]+:"([^"]+)[^:]+:"([^"]+))");
+    const char* pieces[] = {"ometid\":", "\"", ":", ":\"", "\"\"", "1", "23", "-", "ab", ",", "\n", "::"};
+    std::mt19937 random(20240612);
+    for (int round = 0; round < 20000; ++round) {
+        std::string page;
+        const int length = 1 + static_cast<int>(random() % 30);
+        for (int i = 0; i < length; ++i) page += pieces[random() % std::size(pieces)];
+        std::vector<ExsiccataRecord> expected;
+        PerlPattern::Match m;
+        for (std::size_t from = 0; plain.find(page, from, m); from = m.end())
+            expected.push_back({std::string(m.group(page, 1)), std::string(m.group(page, 2)), std::string(m.group(page, 3))});
+        ASSERT_EQ(Flat(ExtractExsiccatae(page).records), Flat(expected)) << page;
+    }
+}
+
+TEST(ExtractExsiccatae, AHostilePageEndsQuickly)
+{
+    // The plain pattern takes seconds on this page, minutes on a megabyte of it.
+    const std::string head = "ometid\":1,:\"";
+    std::string page = head + std::string((160 << 10) - head.size(), 'a');
+    EXPECT_TRUE(ExtractExsiccatae(page).records.empty());
+    page += R"(,{"ometid":9,"title":"T","abbreviation":"A"})";
+    EXPECT_EQ(Flat(ExtractExsiccatae(page).records), std::vector<std::string>{"9|T|A"});
 }
 
 TEST(NamePages, SizeAndProgressFollowTheExpectedCount)

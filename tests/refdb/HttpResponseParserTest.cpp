@@ -56,6 +56,9 @@ TEST(HttpResponseParser, TellsWholeAnswersFromCutOnesAtEverySplit)
         {"chunk without its CR LF", ok + "Transfer-Encoding: chunked\r\n\r\n1\r\nab\r\n0\r\n\r\n", false, "a"},
         {"two lengths", ok + "Content-Length: 1\r\nContent-Length: 2\r\n\r\nab", false, ""},
         {"negative length", ok + "Content-Length: -1\r\n\r\n", false, ""},
+        {"status line too long", "HTTP/1.1 200 " + std::string(9000, 'k') + "\r\nContent-Length: 1\r\n\r\nx", false, ""},
+        {"chunk-size line too long", ok + "Transfer-Encoding: chunked\r\n\r\n1;" + std::string(9000, 'e') +
+         "\r\nx\r\n0\r\n\r\n", false, ""},
     };
     for (const auto& c : cases) {
         for (std::size_t step : {std::size_t(1), std::size_t(3), c.answer.size() + 1}) {

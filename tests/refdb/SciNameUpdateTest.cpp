@@ -86,7 +86,22 @@ TEST_F(NameUpdateTest, EveryFailureKeepsTheOldNamesAndSaysSo)
         {"time-out on page 2", [&](int o) { return o == 0 ? Full(0) : stall; },
          {"Error: The server did not answer in time.  Update aborted.", "Error. ", "Database restored from backup."}},
         {"empty answer", [](int) { return TestHttpServer::Page{200, "", false}; },
-         {"Error. ", "Database restored from backup."}},
+         {"Error. the portal's answer held no names (HTTP status 200, text/html; charset=utf-8, empty, offset 0). "
+          "Restoring backup.",
+          "Database restored from backup."}},
+        {"empty list on page 1", [](int) { return TestHttpServer::Page{200, "{\"count\":0,\"results\":[]}", false}; },
+         {"Error. the portal's answer held no names (HTTP status 200, text/html; charset=utf-8, offset 0). "
+          "Restoring backup.",
+          "Database restored from backup."}},
+        {"a full page of records without names, then the end",
+         [](int o) {
+             QByteArray page = NamePage("Lichen", o, o ? 2 : 10000);
+             page.replace("scientificName", "sciname");
+             return TestHttpServer::Page{200, page, false};
+         },
+         {"Error. the portal's answer held no names (HTTP status 200, text/html; charset=utf-8, offset 10000). "
+          "Restoring backup.",
+          "Database restored from backup."}},
         {"offset ignored", [](int) { return Full(0); },
          {"Error. The portal kept sending full pages past 100000 names, twice the number expected. Restoring backup.",
           "Database restored from backup."}},
@@ -120,7 +135,8 @@ TEST_F(NameUpdateTest, EscapesRawUtf8QuotesAndSqlTextAreStoredAsTheyCame)
     serve([page](int) { return TestHttpServer::Page{200, page, false}; });
     recorder->expectMessage("Update complete");
     EXPECT_TRUE(update());
-    EXPECT_EQ(names(), (Names{"Cladonia élégans Müll. Arg.", "x'); DROP TABLE LichSciName; -- O'Brien \\",
+    // An escaped quote stays as it came, backslash and all, and no longer cuts the author short.
+    EXPECT_EQ(names(), (Names{"Cladonia élégans Müll. Arg.", "x'); DROP TABLE LichSciName; -- O'Brien \\\"Jr\\\"",
                               "Lecanora "}));
 }
 

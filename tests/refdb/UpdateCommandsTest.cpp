@@ -1,5 +1,7 @@
 // The update commands: their questions, Update All's order and its one closing message.
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <zlib.h>
 #include <QLabel>
 #include "Globals.h"
 #include "ReferenceUpdates.h"
@@ -83,7 +85,8 @@ TEST_F(UpdateCommandsTest, UpdateAllGoesOnPastAFailureAndNamesIt)
     server.setPage("/lichen/portal/api/v2/taxonomy?limit=10000&offset=0", {500, "down", false});
     server.setPage("/bryophyte/portal/api/v2/exsiccata?limit=1000&offset=0", {200, "", false});
     recorder->expectOkCancel("This will take several minutes", true)
-        .expectMessage()  // the lichen names' error
+        .expectMessage("Error. the portal's answer held no names (HTTP status 500, text/html; charset=utf-8, offset 0). "
+                       "Restoring backup.")
         .expectMessage("Database restored from backup.")
         .expectMessage("The portal sent an empty answer for BryoExsiccati. The table was not changed.")
         .expectMessage("Update finished, but these were not updated: Lichen Scientific Names, Bryophyte Exsiccatae.");
@@ -96,6 +99,142 @@ TEST_F(UpdateCommandsTest, UpdateAllGoesOnPastAFailureAndNamesIt)
     // After the run a single command asks its question again.
     recorder->expectOkCancel("This could take a minute or two...", false);
     EXPECT_FALSE(RunNameUpdate(db, NameTable::Lichen, portals()));
+}
+
+// The bytes of a gzip member holding the data, as a server that compresses unasked sends them.
+QByteArray Gzipped(const QByteArray& data)
+{
+    z_stream stream{};
+    deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(static_cast<qsizetype>(deflateBound(&stream, data.size())), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    stream.avail_in = static_cast<uInt>(data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(static_cast<qsizetype>(stream.total_out));
+    deflateEnd(&stream);
+    return out;
+}
+
+// The lichen names 0 .. count-1 as NamePage writes them.
+Texts Lichens(int count)
+{
+    Texts names;
+    for (int i = 0; i < count; ++i) names.push_back("lichen " + std::to_string(i) + " Auth" + std::to_string(i));
+    return names;
+}
+
+TEST_F(UpdateCommandsTest, BrokenAndOddPortalAnswersEndInTheRightRowsAndMessages)
+{
+    using Page = TestHttpServer::Page;
+    const QByteArray json = "Content-Type: application/json\r\n";
+    // The lichen portal's 25000 names, 10000 a page; `change` edits one page's text before it is sent.
+    const auto names = [json](int total, std::function<void(int offset, Page&)> change = {}) {
+        return [=](int offset) {
+            Page page{200, NamePage("lichen", offset, std::max(0, std::min(10000, total - offset))), false};
+            page.headers = json;
+            if (change) change(offset, page);
+            return page;
+        };
+    };
+    const auto atOffset = [](int which, std::function<void(Page&)> change) {
+        return [=](int offset, Page& page) {
+            if (offset == which) change(page);
+        };
+    };
+    const auto cut = [](Page& page) {
+        page.closeDelimited = true;
+        page.cutAfter = page.body.size() / 2;
+    };
+    Texts withoutName = Lichens(25000);
+    withoutName.erase(withoutName.begin() + 1234);
+    Texts withoutAuthor = Lichens(25000);
+    withoutAuthor[10777] = "lichen 10777 ";
+    const Texts old{"Old"};
+    const std::string restored = "Database restored from backup.";
+
+    const struct {
+        const char* what;
+        std::function<Page(int offset)> names;  // the taxonomy pages; unset: the exsiccata answer below
+        Page exsiccatae;
+        Texts rows;
+        Texts messages;
+    } cases[] = {
+        {"(a) a full page with one record lacking its name",
+         names(25000, atOffset(0, [](Page& p) { p.body.replace("\"lichen 1234\"", "\"\""); })), {}, withoutName,
+         {"The portal sent 1 record without a scientific name; it was left out of LichSciName.", "Update complete"}},
+        {"(b) a record without an author",
+         names(25000, atOffset(10000, [](Page& p) { p.body.replace("\"author\":\"Auth10777\",", ""); })), {},
+         withoutAuthor, {"Update complete"}},
+        {"(c) keys in the other order",
+         names(25000, atOffset(0, [](Page& p) {
+                   p.body.replace("\"author\":\"Auth5\",\"rankid\":220,\"scientificName\":\"lichen 5\"",
+                                  "\"scientificName\":\"lichen 5\",\"rankid\":220,\"author\":\"Auth5\"");
+               })),
+         {}, Lichens(25000), {"Update complete"}},
+        {"(d) a close-delimited answer cut in page 1", names(25000, atOffset(0, cut)), {}, old,
+         {"Error. the portal's answer broke off before its list of names closed (HTTP status 200, application/json, "
+          "offset 0). Restoring backup.",
+          restored}},
+        {"(d) a close-delimited answer cut in page 2", names(25000, atOffset(10000, cut)), {}, old,
+         {"Error. the portal's answer broke off before its list of names closed (HTTP status 200, application/json, "
+          "offset 10000). Restoring backup.",
+          restored}},
+        {"(e) an HTML page with status 200 as page 2",
+         names(25000, atOffset(10000, [](Page& p) {
+                   p = {200, "<html><body>Down for maintenance</body></html>", false};
+               })),
+         {}, old,
+         {"Error. the portal's answer held no names (HTTP status 200, text/html; charset=utf-8, offset 10000). "
+          "Restoring backup.",
+          restored}},
+        {"(f) status 500",
+         names(25000, atOffset(0, [](Page& p) { p = {500, "<h1>Internal Server Error</h1>", false}; })), {}, old,
+         {"Error. the portal's answer held no names (HTTP status 500, text/html; charset=utf-8, offset 0). Restoring "
+          "backup.",
+          restored}},
+        {"(g) a gzip body", names(25000, atOffset(0, [](Page& p) {
+                                 p.body = Gzipped(p.body);
+                                 p.headers += "Content-Encoding: gzip\r\n";
+                             })),
+         {}, old,
+         {"Error. the portal's answer held no names (HTTP status 200, application/json, coded as gzip, offset 0). "
+          "Restoring backup.",
+          restored}},
+        {"(h) an exact multiple of the page size", names(20000), {}, Lichens(20000), {"Update complete"}},
+        {"a negative exsiccata identifier", {},
+         {200, ExsiccataPage({{"1", "T1", "a1"}, {"-5", "T5", "a5"}, {"3", "T3", "a3"}}), false}, {"a1", "a3"},
+         {"These exsiccatae were left out of LichExsiccati: their identifiers are negative or too large: -5",
+          "Update complete."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec("DELETE FROM LichSciName");
+        exec("DELETE FROM LichExsiccati");
+        fill("LichSciName", old);
+        exec("INSERT INTO LichExsiccati (Abbrev, Title, Tid) VALUES ('Old', 'T', 1)");
+        recorder->shown.clear();
+        if (c.names) {
+            server.setHandler([&c](const QString& path) {
+                const QString prefix = "/lichen/portal/api/v2/taxonomy?limit=10000&offset=";
+                return path.startsWith(prefix) ? c.names(path.mid(prefix.size()).toInt()) : Page{404, "", false};
+            });
+            recorder->expectOkCancel("This could take a minute or two...", true);
+        } else {
+            server.setHandler([&c](const QString&) { return c.exsiccatae; });
+        }
+        for (const std::string& m : c.messages) recorder->expectMessage(m);
+        if (c.names)
+            RunNameUpdate(db, NameTable::Lichen, portals());
+        else
+            RunExsiccataUpdate(db, ExsiccataTable::Lichen, portals());
+        EXPECT_EQ(c.names ? column("LichSciName", "Name") : column("LichExsiccati", "Abbrev"), c.rows);
+        Texts shown;
+        for (const auto& box : recorder->shown)
+            if (box.kind == RecordingUi::Kind::Message) shown.push_back(box.text);
+        EXPECT_EQ(shown, c.messages);
+    }
 }
 
 TEST_F(UpdateCommandsTest, AnErrorThatEscapesEndsUpdateAllWithoutItsMessage)

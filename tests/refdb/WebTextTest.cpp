@@ -48,7 +48,8 @@ TEST_F(FetchTest, AnErrorStatusIsAnAnswerAndAnEmptyBodyIsNoFailure)
     EXPECT_TRUE(err.ok);
     EXPECT_EQ(err.status, 500);
     EXPECT_EQ(err.text, R"(Server error é"x")");
-    EXPECT_FALSE(err.isListAnswer());
+    EXPECT_FALSE(err.successStatus());
+    EXPECT_EQ(err.describe(), "HTTP status 500, text/html; charset=utf-8");
     const WebText empty = FetchWebText(address("/empty"));
     EXPECT_TRUE(empty.ok);
     EXPECT_TRUE(empty.text.empty());
