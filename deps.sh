@@ -9,11 +9,12 @@ QUENWICK_PACKAGES=(
   libjpeg62-turbo-dev libsqlite3-dev sqlite3 libpcre2-dev
   libgtest-dev libgmock-dev
 )
-# Outside tools the tests use to check our outputs, the peer reader of the benchmarks, and an
-# exFAT file system through FUSE, as camera cards and external drives have.
+# Outside tools the tests use to check our outputs, the peer reader of the benchmarks, zlib for
+# the compressed answer of a misbehaving portal, and an exFAT file system through FUSE, as camera
+# cards and external drives have.
 QUENWICK_TEST_PACKAGES=(
   zint libimage-exiftool-perl exiv2 libxml2-utils libjpeg-turbo-progs python3 zbar-tools
-  libzxing-dev clang libclang-rt-dev xvfb xauth xdotool
+  libzxing-dev zlib1g-dev clang libclang-rt-dev xvfb xauth xdotool
   exfat-fuse exfatprogs
 )
 
