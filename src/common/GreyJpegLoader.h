@@ -38,6 +38,8 @@ inline constexpr int MaxProgressiveScans = 100;
 // by their lengths, entropy-coded data up to the marker that ends it.
 int CountJpegScans(const std::uint8_t* data, std::size_t size, int limit);
 
+// A file too short to hold one bit for each block of the picture its header claims is not
+// decoded: it is reported as cut short (a warning, "Premature end of JPEG file: ...").
 // Both leave `out` empty unless the report says Loaded; its memory is kept and used again, so
 // photo after photo decoded into one bitmap takes no fresh pages. The file is read whole first.
 GreyJpegReport LoadGreyJpeg(const std::string& path, GreyBitmap& out);

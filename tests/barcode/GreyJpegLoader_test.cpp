@@ -218,6 +218,18 @@ TEST(GreyJpegLoader, ProgressiveFilesWithMoreScansThanTheBoundAreRefused) {
     }
 }
 
+// A few kilobytes cannot hold the blocks of a 16384 x 16384 picture: cut short, like a file still
+// being written, without decoding the picture the header claims (which took 17 s and 790 MB).
+TEST(GreyJpegLoader, AFileTooShortForItsPictureIsCutShortWithoutDecoding) {
+    const std::vector<std::uint8_t> jpeg = ProgressiveGrey(MaxProgressiveScans, 16384);
+    GreyBitmap bitmap;
+    const GreyJpegReport report = DecodeGreyJpeg(jpeg.data(), jpeg.size(), bitmap);
+    EXPECT_FALSE(report.Loaded);
+    EXPECT_GE(report.Warnings, 1);
+    EXPECT_EQ(report.Message, "Premature end of JPEG file: too short for its 16384 x 16384 picture");
+    EXPECT_TRUE(bitmap.empty());
+}
+
 // The count walks segments by their lengths and skips entropy-coded data up to its marker:
 // the stuffed FF 00 bytes of noisy pictures are not markers.
 TEST(GreyJpegLoader, ScanCountOfEveryKindOfFile) {

@@ -227,7 +227,9 @@ std::string HostileProgressiveJpeg()
         }
         i += 2 + length;
     }
-    return bytes;
+    // Comments enough for a bit per block: a shorter file would count as cut short.
+    const std::string comment = std::string("\xFF\xFE\xFF\xFF", 4) + std::string(65533, ' ');
+    return bytes.substr(0, 2) + comment + comment + bytes.substr(2);
 }
 
 long PeakMegabytes()
