@@ -59,7 +59,7 @@ void installErrorManager(jpeg_decompress_struct& cinfo, ErrorManager& err) {
 constexpr int RowsPerRead = 16;
 
 // Why a decode was given up before libjpeg failed.
-enum class Refusal { None, TooLarge, TooManyScans };
+enum class Refusal { None, TooLarge, TooManyScans, CutShort };
 
 // The frame that setjmp returns to holds only trivially destructible locals, so the jump
 // skips no destructor.
@@ -74,6 +74,15 @@ bool decodeInto(jpeg_decompress_struct& cinfo, ErrorManager& err, const std::uin
     }
     if (cinfo.progressive_mode && CountJpegScans(data, size, MaxProgressiveScans) > MaxProgressiveScans) {
         refusal = Refusal::TooManyScans;
+        return false;
+    }
+    // Huffman codes are at least a bit long and every block of the first component has one, so a
+    // shorter file can only be cut short: no need to decode the picture its header claims.
+    // Arithmetic coding can do with less.
+    const jpeg_component_info& first = cinfo.comp_info[0];
+    if (!cinfo.arith_code &&
+        static_cast<std::int64_t>(size) * 8 < static_cast<std::int64_t>(first.width_in_blocks) * first.height_in_blocks) {
+        refusal = Refusal::CutShort;
         return false;
     }
     cinfo.mem->max_memory_to_use =
@@ -132,6 +141,8 @@ GreyJpegReport decode(const std::uint8_t* data, std::size_t size, GreyBitmap& ou
         clearKeepingMemory(out);
         throw;
     }
+    const JDIMENSION width = cinfo.image_width;
+    const JDIMENSION height = cinfo.image_height;
     jpeg_destroy_decompress(&cinfo);
 
     report.Warnings = err.warnings;
@@ -139,6 +150,11 @@ GreyJpegReport decode(const std::uint8_t* data, std::size_t size, GreyBitmap& ou
     if (refusal == Refusal::TooLarge) report.Message = "Picture too large to load";
     if (refusal == Refusal::TooManyScans)
         report.Message = "Picture needs too many scans to load: more than " + std::to_string(MaxProgressiveScans);
+    if (refusal == Refusal::CutShort) {
+        ++report.Warnings;  // as for any file cut short: perhaps still being written
+        report.Message = "Premature end of JPEG file: too short for its " + std::to_string(width) + " x " +
+                         std::to_string(height) + " picture";
+    }
     if (err.overMemoryLimit) report.Message = "Picture needs too much memory to load";
     report.Loaded = ok;
     if (!ok) clearKeepingMemory(out);

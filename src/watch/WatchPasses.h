@@ -13,10 +13,13 @@ void RunWatchPass(WatchingHost& host, UnreadablePhotos& unreadable);
 // unreadable and has not changed since, and takes no further photo once the run flag is off or
 // an abort is requested. A photo that does not load (still being written, unreadable) or whose
 // scan a stop cut short is left where it is, uncounted; the pass goes on with the next.
-void PassRenameAndMove(WatchingHost& host, UnreadablePhotos& unreadable);    // the window only without a barcode
-void PassBySpecimen(WatchingHost& host, UnreadablePhotos& unreadable);       // a specimen's first photo confirmed, the rest follow it
-void PassPromptEachImage(WatchingHost& host, UnreadablePhotos& unreadable);  // the operator confirms every photo
-void PassRenameOnly(WatchingHost& host, UnreadablePhotos& unreadable);       // rename in place the photos not named after a number
+// Rename and Move: the window only without a barcode. By Specimen: a specimen's first photo
+// confirmed, the rest follow it. Prompt Each Image: the operator confirms every photo. Rename
+// Only: rename in place the photos not yet named after a number.
+void PassRenameAndMove(WatchingHost& host, UnreadablePhotos& unreadable);
+void PassBySpecimen(WatchingHost& host, UnreadablePhotos& unreadable);
+void PassPromptEachImage(WatchingHost& host, UnreadablePhotos& unreadable);
+void PassRenameOnly(WatchingHost& host, UnreadablePhotos& unreadable);
 
 // Rename Only's test whether a photo already carries a catalog number: the name without any
 // ".jpg" (any case), cut before the first occurrence of the suffix format's first character.

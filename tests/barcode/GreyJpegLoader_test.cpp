@@ -244,7 +244,8 @@ TEST(GreyJpegLoader, ScanCountOfEveryKindOfFile) {
         SCOPED_TRACE(c.Name);
         const int components = c.Encoding.components;
         std::vector<std::uint8_t> pixels(static_cast<std::size_t>(301 * 203 * components));
-        for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>((i * 7919) >> 3);  // noise: many FF bytes
+        // Noise: many FF bytes in the entropy-coded data.
+        for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>((i * 7919) >> 3);
         const std::string bytes = EncodeJpegPixels(pixels, 301, 203, c.Encoding);
         const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
         EXPECT_NE(bytes.find(std::string("\xFF\x00", 2)), std::string::npos);

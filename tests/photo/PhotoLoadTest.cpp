@@ -150,11 +150,13 @@ TEST_F(PhotoLoadTest, APhotoThatNeverLoadsIsReportedOnlyWhenItHoldsStill)
     const std::string half = whole.substr(0, whole.size() / 2);
     const Case cases[] = {
         {"missing.jpg", "", Writer::None, PhotoOutcome::NotReady, 10, "", ""},
-        {"cut.jpg", half, Writer::Settled, PhotoOutcome::Unreadable, 10, "Error loading file", "Premature end of JPEG file"},
+        {"cut.jpg", half, Writer::Settled, PhotoOutcome::Unreadable, 10, "Error loading file",
+         "Premature end of JPEG file"},
         {"fresh.jpg", half, Writer::Fresh, PhotoOutcome::NotReady, 10, "", ""},
         {"paused.jpg", half, Writer::HoldsOpen, PhotoOutcome::NotReady, 10, "", ""},
         {"growing.jpg", half, Writer::Appends, PhotoOutcome::NotReady, 10, "", ""},
-        {"empty.jpg", std::string(), Writer::Settled, PhotoOutcome::Unreadable, 10, "Error loading file", "The file is empty"},
+        {"empty.jpg", std::string(), Writer::Settled, PhotoOutcome::Unreadable, 10, "Error loading file",
+         "The file is empty"},
         {"notes.jpg", "These are field notes, not a photo.\r\n", Writer::Settled, PhotoOutcome::Unreadable, 0,
          "Unable to open image notes.jpg.  Is it a valid image?", ""},
         {"typing.jpg", "These are field notes", Writer::HoldsOpen, PhotoOutcome::NotReady, 0, "", ""},

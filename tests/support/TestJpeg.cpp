@@ -15,7 +15,8 @@ namespace {
 std::vector<jpeg_scan_info> ManyScans(int count)
 {
     constexpr int MaxLowBits = 12;  // libjpeg takes at most 13
-    if (count < 2 || count > 1 + 63 * (MaxLowBits + 1)) throw std::invalid_argument("EncodeJpegPixels: scans out of range");
+    if (count < 2 || count > 1 + 63 * (MaxLowBits + 1))
+        throw std::invalid_argument("EncodeJpegPixels: scans out of range");
     std::vector<jpeg_scan_info> script;
     script.push_back({1, {0}, 0, 0, 0, 0});
     const int perCoefficient = (count - 1 + 62) / 63;

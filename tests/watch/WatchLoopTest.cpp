@@ -177,7 +177,8 @@ TEST_F(WatchLoop, EveryEndOfTheLoopRestoresTheIdleLookOnce) {
     const Case cases[] = {
         {"run flag off in a pass", "QZX0000001",
          [](FakeWatchingHost& h) { h.duringScan = [&h](const std::string&) { h.running = false; }; }, false},
-        {"abort request", "", [](FakeWatchingHost& h) { h.atWindow = [&h](const std::string&) { h.abort = true; }; }, false},
+        {"abort request", "",
+         [](FakeWatchingHost& h) { h.atWindow = [&h](const std::string&) { h.abort = true; }; }, false},
         {"error leaving a pass", "QZX0000001",
          [](FakeWatchingHost& h) {
              h.suffixAll = true;

@@ -285,6 +285,6 @@ TEST_F(WatchPasses, EveryModeGoesOnPastAPhotoThatDoesNotLoad) {
             EXPECT_EQ(ListFolderFiles(from.path()), Names{"IMG_0001.jpg"});
             EXPECT_TRUE(other.running);
         }
-        EXPECT_EQ(ProcessedCount, c.mode == WatchMode::PromptEachImage ? 2 : c.mode == WatchMode::RenameOnly ? 2 : 0);
+        EXPECT_EQ(ProcessedCount, c.mode == WatchMode::BySpecimen ? 0 : 2);  // By Specimen does not count
     }
 }
