@@ -30,8 +30,8 @@ std::int64_t GreyJpegMemoryLimit(std::int64_t pixels);
 // A progressive file with more scans than this is refused before decoding: every scan runs over
 // the whole picture the header claims, so a few kilobytes of empty scans can cost seconds and
 // the memory of that picture. libjpeg writes 10 scans, editors and cameras fewer; libjpeg-turbo
-// leaves the bound to the application (TurboJPEG's own is 500, enough to let such a file cost
-// half a minute).
+// leaves the bound to the application (TurboJPEG's own is 500, which lets through the 400-scan
+// file that took 24 s and 790 MB here).
 inline constexpr int MaxProgressiveScans = 100;
 
 // The scans (SOS segments) of a JPEG in memory, counted up to `limit + 1`: segments are walked
