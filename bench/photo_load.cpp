@@ -61,7 +61,7 @@ fs::path StartWindows()
 bool LoadToScanStart(const fs::path& photo)
 {
     Form1->SourceDirCombo->setDirectory(QString::fromStdString(fs::absolute(photo).parent_path().string()));
-    if (!LoadPhoto(ProgramPhotoHost(), photo.filename().string())) return false;
+    if (LoadPhoto(ProgramPhotoHost(), photo.filename().string()) != PhotoOutcome::Loaded) return false;
     DrawIntoImage1(ViewOf(ScanBitmap));
     return true;
 }

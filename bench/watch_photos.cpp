@@ -103,11 +103,12 @@ protected:
 // included) measured apart from the rest of the road.
 class TimedHost : public ProgramWatchingHost {
 public:
-    void loadAndScanPhoto(const AnsiString& name) override
+    PhotoOutcome loadAndScanPhoto(const AnsiString& name) override
     {
         const auto start = std::chrono::steady_clock::now();
-        ProgramWatchingHost::loadAndScanPhoto(name);
+        const PhotoOutcome outcome = ProgramWatchingHost::loadAndScanPhoto(name);
         loadAndScan += MsSince(start);
+        return outcome;
     }
     double loadAndScan = 0;
 };
@@ -225,7 +226,8 @@ int main(int argc, char** argv)
             host.loadAndScan = 0;
 
             const auto start = std::chrono::steady_clock::now();
-            RunWatchPass(host);
+            UnreadablePhotos unreadable;
+            RunWatchPass(host, unreadable);
             const double total = MsSince(start);
 
             if (!fs::is_empty(watched)) Fail("photos were left in " + watched.string());

@@ -20,7 +20,7 @@ constexpr int SettleMs = 100;
 // with a known line, still gets a finite list.
 std::int32_t LineStep(std::int32_t height) { return std::max<std::int32_t>(height / 60, 1); }
 
-enum class PassEnd { Done, FoundInKnownYSweep };
+enum class PassEnd { Done, FoundInKnownYSweep, Stopped };
 
 class ScanRun {
 public:
@@ -43,13 +43,12 @@ public:
                 for (std::int32_t line : lines_)
                     if (line > low && line < high) window.push_back(line);
                 prescan(window);
-                sweep("KnownY GlobalY = ");
+                if (!sweep("KnownY GlobalY = ")) return PassEnd::Stopped;
                 if (state.BarcodeFound) return PassEnd::FoundInKnownYSweep;
             }
             prescan(lines_);
         }
-        sweep("Normal GlobalY = ");
-        return PassEnd::Done;
+        return sweep("Normal GlobalY = ") ? PassEnd::Done : PassEnd::Stopped;
     }
 
     const std::string& text() const { return text_; }
@@ -71,14 +70,18 @@ private:
     }
 
     // Reads the listed lines from position 1 on until a find, a stop, or the unread tail.
-    void sweep(const std::string& logPrefix) {
+    // False when the run flag stopped it.
+    bool sweep(const std::string& logPrefix) {
         ScanState& state = c_.State;
         text_.clear();
         const std::int64_t length = static_cast<std::int64_t>(lines_.size());
         for (std::int64_t i = 1; i < length;) {
             state.GlobalY = lines_[static_cast<std::size_t>(i)];
             c_.Host.writeLog(logPrefix + std::to_string(state.GlobalY));
-            if (!c_.Host.keepRunning()) return;
+            if (!c_.Host.keepRunning()) {
+                text_.clear();
+                return false;
+            }
             text_ = ReadScanLine(c_);
             ++result_.LinesRead;
             if (state.BarcodeFound) {
@@ -86,8 +89,9 @@ private:
                 state.KnownY = state.GlobalY;
             }
             ++i;
-            if (state.BarcodeFound || i >= length - UnreadTail) return;
+            if (state.BarcodeFound || i >= length - UnreadTail) return true;
         }
+        return true;
     }
 
     ScanContext& c_;
@@ -156,8 +160,16 @@ ScanResult ScanImageForBarcode(ScanContext& context) {
     }
     host.closePhotoForm();
 
+    // A stop ends the scan at once: no fallback, no hand-off, nothing said about a label.
+    const auto stopped = [&] {
+        result.HandOff = false;
+        result.Stopped = true;
+        return result;
+    };
     ScanRun run(context, result);
-    if (run.orientationPass() == PassEnd::FoundInKnownYSweep) {
+    PassEnd end = run.orientationPass();
+    if (end == PassEnd::Stopped) return stopped();
+    if (end == PassEnd::FoundInKnownYSweep) {
         result.Text = run.text();
         return result;
     }
@@ -165,7 +177,9 @@ ScanResult ScanImageForBarcode(ScanContext& context) {
         state.ScanVertical = true;
         host.writeLog("Not found horizontal.  Scanning vertical.");
         host.showWait("Scanning for vertical barcode...", "");
-        if (run.orientationPass() == PassEnd::FoundInKnownYSweep) {
+        end = run.orientationPass();
+        if (end == PassEnd::Stopped) return stopped();
+        if (end == PassEnd::FoundInKnownYSweep) {
             result.Text = run.text();
             return result;
         }

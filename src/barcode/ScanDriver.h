@@ -5,9 +5,11 @@
 #include "ScanContext.h"
 
 // What a scan gives its caller. The caller makes the hand-off to the data-entry window
-// (HandOffScanResult) with Text when HandOff is set; only a tiny photo is not handed on.
+// (HandOffScanResult) with Text when HandOff is set; a tiny photo is not handed on, nor one whose
+// scan the run flag ended before a label was found.
 struct ScanResult {
     bool HandOff = false;
+    bool Stopped = false;        // the run flag went off: the scan ended at once, nothing found
     std::string Text;            // the catalog number found, or ""
     std::int32_t LinesRead = 0;  // lines given to ReadScanLine
 };

@@ -4,6 +4,12 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <jpeglib.h>
 #include <jerror.h>
@@ -52,14 +58,31 @@ void installErrorManager(jpeg_decompress_struct& cinfo, ErrorManager& err) {
 
 constexpr int RowsPerRead = 16;
 
+// Why a decode was given up before libjpeg failed.
+enum class Refusal { None, TooLarge, TooManyScans, CutShort };
+
 // The frame that setjmp returns to holds only trivially destructible locals, so the jump
-// skips no destructor. The source manager is already set up by the caller.
-bool decodeInto(jpeg_decompress_struct& cinfo, ErrorManager& err, GreyBitmap& out, bool& tooLarge) {
+// skips no destructor.
+bool decodeInto(jpeg_decompress_struct& cinfo, ErrorManager& err, const std::uint8_t* data, std::size_t size,
+                GreyBitmap& out, Refusal& refusal) {
     if (setjmp(err.jump)) return false;
 
     jpeg_read_header(&cinfo, TRUE);
     if (static_cast<std::int64_t>(cinfo.image_width) * cinfo.image_height > MaxGreyJpegPixels) {
-        tooLarge = true;
+        refusal = Refusal::TooLarge;
+        return false;
+    }
+    if (cinfo.progressive_mode && CountJpegScans(data, size, MaxProgressiveScans) > MaxProgressiveScans) {
+        refusal = Refusal::TooManyScans;
+        return false;
+    }
+    // Huffman codes are at least a bit long and every block of the first component has one, so a
+    // shorter file can only be cut short: no need to decode the picture its header claims.
+    // Arithmetic coding can do with less.
+    const jpeg_component_info& first = cinfo.comp_info[0];
+    if (!cinfo.arith_code &&
+        static_cast<std::int64_t>(size) * 8 < static_cast<std::int64_t>(first.width_in_blocks) * first.height_in_blocks) {
+        refusal = Refusal::CutShort;
         return false;
     }
     cinfo.mem->max_memory_to_use =
@@ -99,8 +122,7 @@ void clearKeepingMemory(GreyBitmap& picture) {
     picture.Pixels.clear();
 }
 
-template <typename SetSource>
-GreyJpegReport decode(GreyBitmap& out, SetSource setSource) {
+GreyJpegReport decode(const std::uint8_t* data, std::size_t size, GreyBitmap& out) {
     clearKeepingMemory(out);
     GreyJpegReport report;
 
@@ -108,31 +130,102 @@ GreyJpegReport decode(GreyBitmap& out, SetSource setSource) {
     ErrorManager err;
     installErrorManager(cinfo, err);
     jpeg_create_decompress(&cinfo);
-    setSource(cinfo);
+    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
 
-    bool tooLarge = false;
+    Refusal refusal = Refusal::None;
     bool ok = false;
     try {
-        ok = decodeInto(cinfo, err, out, tooLarge);
+        ok = decodeInto(cinfo, err, data, size, out, refusal);
     } catch (...) {  // the pixel buffer could not be allocated
         jpeg_destroy_decompress(&cinfo);
         clearKeepingMemory(out);
         throw;
     }
+    const JDIMENSION width = cinfo.image_width;
+    const JDIMENSION height = cinfo.image_height;
     jpeg_destroy_decompress(&cinfo);
 
     report.Warnings = err.warnings;
     report.Message = err.message;
-    if (tooLarge) report.Message = "Picture too large to load";
+    if (refusal == Refusal::TooLarge) report.Message = "Picture too large to load";
+    if (refusal == Refusal::TooManyScans)
+        report.Message = "Picture needs too many scans to load: more than " + std::to_string(MaxProgressiveScans);
+    if (refusal == Refusal::CutShort) {
+        ++report.Warnings;  // as for any file cut short: perhaps still being written
+        report.Message = "Premature end of JPEG file: too short for its " + std::to_string(width) + " x " +
+                         std::to_string(height) + " picture";
+    }
     if (err.overMemoryLimit) report.Message = "Picture needs too much memory to load";
     report.Loaded = ok;
     if (!ok) clearKeepingMemory(out);
     return report;
 }
 
+// The whole file, read to its end as it is now; false with errno set when it cannot be read.
+bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
+    constexpr std::size_t Chunk = 1 << 16;
+    for (;;) {
+        const std::size_t used = bytes.size();
+        bytes.resize(used + Chunk);
+        const ssize_t n = ::read(fd, bytes.data() + used, Chunk);
+        if (n < 0 && errno == EINTR) {
+            bytes.resize(used);
+            continue;
+        }
+        bytes.resize(used + static_cast<std::size_t>(n > 0 ? n : 0));
+        if (n <= 0) {
+            const int savedErrno = errno;
+            ::close(fd);
+            errno = savedErrno;
+            return n == 0;
+        }
+    }
+}
+
 }  // namespace
 
 std::int64_t GreyJpegMemoryLimit(std::int64_t pixels) { return 4 * pixels + (std::int64_t{64} << 20); }
+
+int CountJpegScans(const std::uint8_t* data, std::size_t size, int limit) {
+    int scans = 0;
+    std::size_t at = 2;  // after SOI
+    while (at + 1 < size && scans <= limit) {
+        if (data[at] != 0xFF) break;  // lost: libjpeg reports the damage itself
+        const std::uint8_t marker = data[at + 1];
+        if (marker == 0xFF) {  // fill byte before a marker
+            ++at;
+            continue;
+        }
+        at += 2;
+        if (marker == 0xD9) break;                                             // EOI
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // no length
+        if (at + 2 > size) break;
+        const std::size_t length = (std::size_t{data[at]} << 8) | data[at + 1];
+        at += length;
+        if (marker != 0xDA) continue;
+        ++scans;
+        // The scan's data ends at an FF that is neither stuffing (FF 00), a restart marker nor fill.
+        while (at + 1 < size) {
+            const void* ff = std::memchr(data + at, 0xFF, size - at);
+            if (ff == nullptr) return scans;
+            at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(ff) - data);
+            if (at + 1 >= size) return scans;
+            const std::uint8_t next = data[at + 1];
+            if (next == 0xFF) {
+                ++at;
+            } else if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) {
+                at += 2;
+            } else {
+                break;
+            }
+        }
+    }
+    return scans;
+}
 
 GreyJpegReport DecodeGreyJpeg(const std::uint8_t* data, std::size_t size, GreyBitmap& out) {
     if (data == nullptr || size == 0) {
@@ -141,30 +234,21 @@ GreyJpegReport DecodeGreyJpeg(const std::uint8_t* data, std::size_t size, GreyBi
         report.Message = "Empty input file";
         return report;
     }
-    GreyJpegReport report = decode(out, [&](jpeg_decompress_struct& cinfo) {
-        jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
-    });
+    GreyJpegReport report = decode(data, size, out);
     report.Opened = true;
     return report;
 }
 
 GreyJpegReport LoadGreyJpeg(const std::string& path, GreyBitmap& out) {
-    std::FILE* file = std::fopen(path.c_str(), "rbe");
-    if (file == nullptr) {
+    std::vector<std::uint8_t> bytes;
+    if (!readWholeFile(path, bytes)) {
         const int savedErrno = errno;
         clearKeepingMemory(out);
         GreyJpegReport report;
         report.Message = std::strerror(savedErrno);
         return report;
     }
-    GreyJpegReport report;
-    try {
-        report = decode(out, [&](jpeg_decompress_struct& cinfo) { jpeg_stdio_src(&cinfo, file); });
-    } catch (...) {
-        std::fclose(file);
-        throw;
-    }
-    std::fclose(file);
+    GreyJpegReport report = DecodeGreyJpeg(bytes.data(), bytes.size(), out);
     report.Opened = true;
     return report;
 }

@@ -2,9 +2,10 @@
 // camera or a copy is still writing, so a try fails unless the file decodes cleanly and stays
 // the same while it is read.
 #include <cerrno>
-#include <sys/stat.h>
 #include <QLabel>
 #include "FieldTable.h"
+#include "FileStamp.h"
+#include "FileSystem.h"
 #include "Globals.h"
 #include "GreyJpegLoader.h"
 #include "Misc.h"
@@ -31,25 +32,16 @@ struct Attempt {
     std::string reason;
 };
 
-bool Unchanged(const struct stat& a, const struct stat& b)
-{
-    return a.st_ino == b.st_ino && a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
-           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
-}
-
 Attempt TryLoad(const std::string& path, GreyBitmap& picture)
 {
-    struct stat before {};
-    if (::stat(path.c_str(), &before) != 0) return {Outcome::TryAgain, SystemErrorText(errno)};
-    if (before.st_size == 0) return {Outcome::TryAgain, "The file is empty"};
-
+    const FileStamp stamp = StampOf(path);
+    if (!stamp.exists) return {Outcome::TryAgain, SystemErrorText(errno)};
+    if (stamp.size == 0) return {Outcome::TryAgain, "The file is empty"};
     const GreyJpegReport report = LoadGreyJpeg(path, picture);
     if (AfterDecodeHook()) AfterDecodeHook()();
 
-    struct stat after {};
     if (!report.Opened) return {Outcome::TryAgain, report.Message};
-    if (::stat(path.c_str(), &after) != 0) return {Outcome::TryAgain, SystemErrorText(errno)};
-    if (!Unchanged(before, after)) return {Outcome::TryAgain, "The file changed while it was read"};
+    if (!(StampOf(path) == stamp)) return {Outcome::TryAgain, "The file changed while it was read"};
     // A file cut short decodes with warnings, or fails after one: still being written.
     if (report.Warnings > 0) return {Outcome::TryAgain, report.Message};
     if (!report.Loaded) return {Outcome::NotAJpeg, report.Message};
@@ -63,7 +55,7 @@ void PhotoLoadTestHooks::AfterDecode(std::function<void()> action)
     AfterDecodeHook() = std::move(action);
 }
 
-bool LoadPhoto(PhotoHost& host, const AnsiString& file)
+PhotoOutcome LoadPhoto(PhotoHost& host, const AnsiString& file)
 {
     const std::string path = JoinPath(host.watchedFolder(), file);
     CurrentImageName = file;
@@ -71,9 +63,12 @@ bool LoadPhoto(PhotoHost& host, const AnsiString& file)
 
     // The photo is decoded into DisplayBitmap's memory: the zoomed picture can always be made
     // again from ScanBitmap, and a photo never needs room for a third picture.
+    const FileStamp first = StampOf(path);
+    bool changed = false;
     Attempt attempt{Outcome::TryAgain, {}};
     for (int n = 0; n < Tries; ++n) {
         attempt = TryLoad(path, DisplayBitmap);
+        changed = changed || !(StampOf(path) == first);
         if (attempt.outcome == Outcome::TryAgain) {
             WriteLog("Error loading " + path + ", try " + std::to_string(n));
             ui().sleepMs(PauseMs);
@@ -83,15 +78,23 @@ bool LoadPhoto(PhotoHost& host, const AnsiString& file)
         if (attempt.outcome != Outcome::TryAgain) break;
     }
     MarkLocation("POI1.2");
+    if (attempt.outcome != Outcome::Loaded) {
+        DisplayBitmap = ScanBitmap;
+        // A writer that pauses keeps the file open or has just touched it: a later pass takes
+        // the photo again, and nobody is told about a photo that is still arriving.
+        if (changed || !first.exists || IsFileBusy(path)) {
+            WriteLog(file + ": still being written, left for a later pass");
+            return PhotoOutcome::NotReady;
+        }
+    }
 
+    // What stays unreadable while it holds still is reported; watching goes on without it.
     if (attempt.outcome == Outcome::TryAgain) {
         MarkLocation("POI1.3");
         const std::string text = "Error loading file " + path + ": " + attempt.reason;
         MarkLocation(text);
         ui().showMessage(text);
-        host.setRunFlag(false);
-        DisplayBitmap = ScanBitmap;
-        return false;
+        return PhotoOutcome::Unreadable;
     }
 
     PhotoForm->ImageNameLabel->setText(ToUnicode(file));
@@ -101,13 +104,10 @@ bool LoadPhoto(PhotoHost& host, const AnsiString& file)
         WriteLog(file + ": Unable to open image.");
         WriteLog(file + ": " + attempt.reason);
         ui().showMessage("Unable to open image " + file + ".  Is it a valid image?");
-        // Watching would meet the same file again at once: it stops, as for a file that cannot be read.
-        host.setRunFlag(false);
-        DisplayBitmap = ScanBitmap;
-        return false;
+        return PhotoOutcome::Unreadable;
     }
     std::swap(ScanBitmap, DisplayBitmap);
     DisplayBitmap = ScanBitmap;  // into the old picture's memory
     MarkLocation("POI3.5");
-    return true;
+    return PhotoOutcome::Loaded;
 }

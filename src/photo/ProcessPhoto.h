@@ -9,6 +9,7 @@
 #include "Database.h"
 #include "EntryBox.h"
 #include "PhotoHost.h"
+#include "PhotoOutcome.h"
 #include "GreyBitmap.h"
 #include "GreyImageView.h"
 #include "TextTypes.h"
@@ -143,19 +144,21 @@ void PressEndKey();
 // Loads `file` of the watched folder (host.watchedFolder()) as 8-bit grey into ScanBitmap and
 // DisplayBitmap, sets CurrentImageName and the window's name label. Up to ten tries, 100 ms
 // apart with events pumped; a file that cannot be opened, is empty, changes while it is read or
-// decodes with libjpeg warnings (a camera still writing it) is tried again. A file that still
-// fails is named in "Error loading file <path>: <reason of the last try>"; a file that is no
-// JPEG in "Unable to open image <file>.  Is it a valid image?". Both clear the run flag (watching
-// stops) and leave the pictures as they were. True when the photo loaded.
-bool LoadPhoto(PhotoHost& host, const AnsiString& file);
+// decodes with libjpeg warnings (a camera still writing it) is tried again. A file that fails
+// and changed during the tries, has gone or is busy (FileSystem.h) is still arriving: NotReady,
+// nothing shown. One that fails while it holds still is Unreadable and reported: "Error loading
+// file <path>: <reason of the last try>", or for a file that is no JPEG "Unable to open image
+// <file>.  Is it a valid image?". The run flag is left alone and the pictures as they were.
+PhotoOutcome LoadPhoto(PhotoHost& host, const AnsiString& file);
 
 // One photo of a watching pass: clears field 0 (Value and entry box) and BarcodeFound, loads the
 // photo and, when it loaded and is more than 100 pixels one way, scans it with
 // host.scanSettings() and hands the text read (possibly "") to HandOffScanResult, which may show
 // the window modally and returns when it is closed. Afterwards field 0's Value holds the catalog
 // number: from the label, or as the operator confirmed it with Continue; it stays empty for a
-// photo that failed to load (no window is shown then) or that the operator aborted.
-void LoadAndScanPhoto(PhotoHost& host, const AnsiString& file);
+// photo that failed to load (no window is shown then) or that the operator aborted. A scan that
+// the run flag cut short (Stop Watching during the tries or the scan) hands nothing off: Stopped.
+PhotoOutcome LoadAndScanPhoto(PhotoHost& host, const AnsiString& file);
 
 // Puts the text into field 0, fills the other fields from the specimen's CSV row, the values of
 // the photo before or the kept values (red), adds the photo's XMP (not in Rename Only) and

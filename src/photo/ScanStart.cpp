@@ -4,12 +4,19 @@
 #include "FieldTable.h"
 #include "Globals.h"
 #include "Misc.h"
+#include "PhotoLoad.h"
 #include "ProcessPhoto.h"
 #include "ScanDriver.h"
 #include "Ui.h"
 #include "Wait.h"
 
 namespace {
+
+std::function<void(int)>& BeforeLineHook()
+{
+    static std::function<void(int)> hook;
+    return hook;
+}
 
 // The scan's effects on the program: its log, the wait window, the photo view, the run flag.
 class ProgramScanHost : public ScanHost {
@@ -32,7 +39,11 @@ public:
     void sleepMs(int ms) override { ui().sleepMs(ms); }
     void drawPhoto(const GreyImageView& image) override { DrawIntoImage1(image); }
     void closePhotoForm() override { PhotoForm->hide(); }
-    bool keepRunning() override { return host_.runFlag(); }
+    bool keepRunning() override
+    {
+        if (BeforeLineHook()) BeforeLineHook()(++lines_);
+        return host_.runFlag();
+    }
 
     void drawScanLine(const ScanState& state, int colour) override
     {
@@ -49,6 +60,7 @@ private:
     static constexpr std::chrono::milliseconds PumpInterval{10};
     PhotoHost& host_;
     std::chrono::steady_clock::time_point lastPump_{};
+    int lines_ = 0;
 };
 
 // The engine's state between photos; the program's globals are copied in and out around a scan.
@@ -80,13 +92,21 @@ void CopyGlobalsOut(const ScanState& state)
 
 }  // namespace
 
-void LoadAndScanPhoto(PhotoHost& host, const AnsiString& file)
+void PhotoScanTestHooks::BeforeLine(std::function<void(int n)> action)
+{
+    BeforeLineHook() = std::move(action);
+}
+
+PhotoOutcome LoadAndScanPhoto(PhotoHost& host, const AnsiString& file)
 {
     // A photo that cannot be read must never go on under the number of the photo before.
     FieldTable[Field::CatalogNumber].Value.clear();
     EntryOf(Field::CatalogNumber).setText(QString());
     BarcodeFound = false;
-    if (!LoadPhoto(host, file)) return;
+    const PhotoOutcome loaded = LoadPhoto(host, file);
+    if (loaded != PhotoOutcome::Loaded) return loaded;
+    // Stop Watching clicked during the tries: the photo stays as it is, unscanned.
+    if (!host.runFlag()) return PhotoOutcome::Stopped;
 
     const ScanSettings settings = host.scanSettings();
     ProgramScanHost scanHost(host);
@@ -95,5 +115,9 @@ void LoadAndScanPhoto(PhotoHost& host, const AnsiString& file)
     ScanContext context{scanHost, settings, state, ViewOf(ScanBitmap)};
     const ScanResult result = ScanImageForBarcode(context);
     CopyGlobalsOut(state);
+    // A scan cut short has read no label: handing it off would ask for a number or rename the
+    // photo after a stop.
+    if (result.Stopped) return PhotoOutcome::Stopped;
     if (result.HandOff) HandOffScanResult(host, result.Text);
+    return PhotoOutcome::Loaded;
 }

@@ -62,7 +62,9 @@ void ProgramWatchingHost::disableMenus() {
 void ProgramWatchingHost::openFieldSelection() { Form1->SelectFields1Click(); }
 void ProgramWatchingHost::setDatabaseLabel(const AnsiString& name) { PhotoForm->DatabaseLabel->setText(ToUnicode(name)); }
 
-void ProgramWatchingHost::loadAndScanPhoto(const AnsiString& name) { LoadAndScanPhoto(ProgramPhotoHost(), name); }
+PhotoOutcome ProgramWatchingHost::loadAndScanPhoto(const AnsiString& name) {
+    return LoadAndScanPhoto(ProgramPhotoHost(), name);
+}
 OutputHost& ProgramWatchingHost::output() { return ProgramPhotoHost(); }
 
 // The Watch button: starts watching, or stops it when it reads "Stop Watching".

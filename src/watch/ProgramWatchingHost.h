@@ -37,6 +37,6 @@ public:
     void openFieldSelection() override;
     void setDatabaseLabel(const AnsiString& name) override;
 
-    void loadAndScanPhoto(const AnsiString& name) override;
+    PhotoOutcome loadAndScanPhoto(const AnsiString& name) override;
     OutputHost& output() override;
 };

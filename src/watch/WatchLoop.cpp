@@ -33,10 +33,11 @@ void RemoveLeftoverTemporaries(WatchingHost& host) {
 std::vector<AnsiString> ListWatchedFiles(const AnsiString& folder) { return ListFolderFiles(folder); }
 
 void PollWatchedFolder(WatchingHost& host) {
+    UnreadablePhotos unreadable;  // reported once per watching run
     while (host.continueWatching()) {
         ui().processEvents();
         while (!ListWatchedFiles(host.watchedFolder()).empty() && host.continueWatching()) {
-            if (!IsProcessing) RunWatchPass(host);
+            if (!IsProcessing) RunWatchPass(host, unreadable);
             ui().processEvents();
             ui().sleepMs(PauseBetweenPassesMs);
         }
@@ -72,6 +73,15 @@ void ClickWatchButton(WatchingHost& host) {
     host.showWatchingLook();
     MarkLocation("WB7");
     WriteLog("Watching folder...");
-    PollWatchedFolder(host);
+    // Whatever ended the loop (the run flag switched off by a failed move, a refused number, an
+    // abort, or an error leaving a pass), the window must not go on saying "Watching". A click
+    // that stopped and started again meanwhile has its own loop, which has ended by now.
+    try {
+        PollWatchedFolder(host);
+    } catch (...) {
+        if (host.watchButtonStops()) host.stopWatching();
+        throw;
+    }
     MarkLocation("WB9");
+    if (host.watchButtonStops()) host.stopWatching();
 }

@@ -9,6 +9,7 @@
 #include "CompanionFiles.h"
 #include "FieldTable.h"
 #include "FileNames.h"
+#include "FileStamp.h"
 #include "FileSystem.h"
 #include "Globals.h"
 #include "NewName.h"
@@ -24,27 +25,42 @@ namespace {
 // (Rename Only) and photo the camera is just adding.
 class PassPhotos {
 public:
-    explicit PassPhotos(const WatchingHost& host)
-        : folder_(host.watchedFolder()), names_(ListFolderFiles(folder_, "*.jpg")) {}
+    PassPhotos(const WatchingHost& host, UnreadablePhotos& unreadable)
+        : folder_(host.watchedFolder()), names_(ListFolderFiles(folder_, "*.jpg")), unreadable_(unreadable) {}
 
     const std::vector<AnsiString>& names() const { return names_; }
 
-    // A photo the pass may take now: still in the folder and not one the pass named itself.
+    // A photo the pass may take now: still in the folder, not one the pass named itself, and
+    // not one reported unreadable that has not changed since.
     bool takes(const AnsiString& name) const {
         if (!IsJpegName(name)) return false;
         for (const AnsiString& given : given_)
             if (SameNameNoCase(given, name)) return false;
+        const std::string path = JoinPath(folder_, name);
         struct stat st {};
-        return ::lstat(JoinPath(folder_, name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+        return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+               !unreadable_.stillAsReported(name, StampOf(path));
     }
     void gave(const AnsiString& newName) {
         if (!newName.empty()) given_.push_back(newName);
+    }
+
+    // Loads and scans the photo; one found unreadable is remembered as it was before the load.
+    PhotoOutcome load(WatchingHost& host, const AnsiString& name) {
+        const FileStamp before = StampOf(JoinPath(folder_, name));
+        const PhotoOutcome outcome = host.loadAndScanPhoto(name);
+        if (outcome == PhotoOutcome::Unreadable)
+            unreadable_.remember(name, before);
+        else
+            unreadable_.forget(name);
+        return outcome;
     }
 
 private:
     AnsiString folder_;
     std::vector<AnsiString> names_;
     std::vector<AnsiString> given_;
+    UnreadablePhotos& unreadable_;
 };
 
 // The abort request ends a pass at once, without its closing steps.
@@ -61,13 +77,14 @@ void CountProcessed(WatchingHost& host) {
 
 AnsiString CatalogEntryText(WatchingHost& host) { return host.output().entryText(Field::CatalogNumber); }
 
-enum class ScanOutcome { Aborted, NoNumber, Numbered };
+enum class ScanOutcome { Aborted, NotLoaded, NoNumber, Numbered };
 
 // One photo of Rename and Move or Rename Only: scanned for its label (the window asks where the
-// mode wants it) and renamed after the number in field 0's box, when there is one.
+// mode wants it) and renamed after the number in field 0's box, when there is one. A photo that
+// did not load, or whose scan a stop cut short, is neither counted nor touched.
 ScanOutcome ScanAndRename(WatchingHost& host, PassPhotos& photos, const AnsiString& name) {
     host.showWait("Searching for barcode...", "");
-    host.loadAndScanPhoto(name);
+    if (photos.load(host, name) != PhotoOutcome::Loaded) return ScanOutcome::NotLoaded;
     CountProcessed(host);
     if (AbortRequested(host)) return ScanOutcome::Aborted;
     const AnsiString number = CatalogEntryText(host);
@@ -88,15 +105,15 @@ AnsiString RenameOnlyBase(const AnsiString& name, const AnsiString& suffixFormat
     return cut == AnsiString::npos ? base : base.substr(0, cut);
 }
 
-void RunWatchPass(WatchingHost& host) {
+void RunWatchPass(WatchingHost& host, UnreadablePhotos& unreadable) {
     {
         const ScopedFlag processing(IsProcessing);
         switch (host.watchingMode()) {
-        case WatchMode::RenameAndMove: PassRenameAndMove(host); break;
-        case WatchMode::BySpecimen: PassBySpecimen(host); break;
-        case WatchMode::PromptEachImage: PassPromptEachImage(host); break;
+        case WatchMode::RenameAndMove: PassRenameAndMove(host, unreadable); break;
+        case WatchMode::BySpecimen: PassBySpecimen(host, unreadable); break;
+        case WatchMode::PromptEachImage: PassPromptEachImage(host, unreadable); break;
         case WatchMode::RenameOnly:
-            PassRenameOnly(host);
+            PassRenameOnly(host, unreadable);
             host.stopWatching();
             break;
         default: break;  // no mode chosen: no pass
@@ -107,8 +124,8 @@ void RunWatchPass(WatchingHost& host) {
     ui().processEvents();
 }
 
-void PassRenameAndMove(WatchingHost& host) {
-    PassPhotos photos(host);
+void PassRenameAndMove(WatchingHost& host, UnreadablePhotos& unreadable) {
+    PassPhotos photos(host, unreadable);
     for (const AnsiString& name : photos.names()) {
         if (!host.continueWatching()) break;
         if (!photos.takes(name)) continue;
@@ -118,15 +135,16 @@ void PassRenameAndMove(WatchingHost& host) {
     host.hideWorkForms();
 }
 
-void PassPromptEachImage(WatchingHost& host) {
-    PassPhotos photos(host);
+void PassPromptEachImage(WatchingHost& host, UnreadablePhotos& unreadable) {
+    PassPhotos photos(host, unreadable);
     for (const AnsiString& name : photos.names()) {
         if (name.find("tmp") != AnsiString::npos) continue;
         if (!host.continueWatching()) break;
         if (!photos.takes(name)) continue;
         host.bringMainWindowForward();
-        host.loadAndScanPhoto(name);
+        const PhotoOutcome outcome = photos.load(host, name);
         if (AbortRequested(host)) return;
+        if (outcome != PhotoOutcome::Loaded) continue;
         const AnsiString number = FieldTable[Field::CatalogNumber].Value;
         if (!number.empty()) photos.gave(RenameAndMoveImage(host, name, number, true, RenameList));
         CountProcessed(host);
@@ -136,8 +154,8 @@ void PassPromptEachImage(WatchingHost& host) {
     host.hideWaitWindow();
 }
 
-void PassBySpecimen(WatchingHost& host) {
-    PassPhotos photos(host);
+void PassBySpecimen(WatchingHost& host, UnreadablePhotos& unreadable) {
+    PassPhotos photos(host, unreadable);
     if (!IsNewSpecimen) {
         // Further photos of the specimen: no scan, the number its first photo left in field 0.
         for (const AnsiString& name : photos.names()) {
@@ -149,33 +167,32 @@ void PassBySpecimen(WatchingHost& host) {
         return;
     }
 
-    if (photos.names().empty()) {
+    // The specimen's first photo: the first one that loads; the others wait for a later pass.
+    for (const AnsiString& first : photos.names()) {
+        if (!host.continueWatching()) break;
+        if (!photos.takes(first)) continue;
+        host.bringMainWindowForward();
+        host.showWait("Wait...", "Searching for barcode...");
+        const PhotoOutcome outcome = photos.load(host, first);
+        if (AbortRequested(host)) return;
+        if (outcome != PhotoOutcome::Loaded) continue;
+        // The specimen's row is written with its first photo, whatever the window did to
+        // IsNewSpecimen meanwhile ("Uncheck All" clears it).
+        RenameAndMoveImage(host, first, FieldTable[Field::CatalogNumber].Value, true, RenameList);
+        IsNewSpecimen = false;
+        host.hideWorkForms();
+        host.hideWaitWindow();
+        PassBySpecimen(host, unreadable);
         MoveCompanionFiles(host);
         host.hideWorkForms();
         return;
     }
-    const AnsiString first = photos.names().front();
-    if (!photos.takes(first)) {
-        host.hideWorkForms();
-        return;
-    }
-    host.bringMainWindowForward();
-    host.showWait("Wait...", "Searching for barcode...");
-    host.loadAndScanPhoto(first);
-    if (AbortRequested(host)) return;
-    // The specimen's row is written with its first photo, whatever the window did to
-    // IsNewSpecimen meanwhile ("Uncheck All" clears it).
-    RenameAndMoveImage(host, first, FieldTable[Field::CatalogNumber].Value, true, RenameList);
-    IsNewSpecimen = false;
-    host.hideWorkForms();
-    host.hideWaitWindow();
-    PassBySpecimen(host);
     MoveCompanionFiles(host);
     host.hideWorkForms();
 }
 
-void PassRenameOnly(WatchingHost& host) {
-    PassPhotos photos(host);
+void PassRenameOnly(WatchingHost& host, UnreadablePhotos& unreadable) {
+    PassPhotos photos(host, unreadable);
     int total = 0;
     int renamed = 0;
     for (const AnsiString& name : photos.names()) {
@@ -183,9 +200,10 @@ void PassRenameOnly(WatchingHost& host) {
         BarcodeFound = MatchesBarcodeFormat(RenameOnlyBase(name, host.suffixFormat()), host.catalogFormat());
         if (BarcodeFound) continue;  // already named after a catalog number
         if (!host.continueWatching()) break;
-        ++total;
         const ScanOutcome outcome = ScanAndRename(host, photos, name);
         if (outcome == ScanOutcome::Aborted) return;
+        if (outcome == ScanOutcome::NotLoaded) continue;
+        ++total;
         if (outcome == ScanOutcome::Numbered) ++renamed;
     }
     ui().showMessage(std::to_string(renamed) + "/" + std::to_string(total) + " renamed");

@@ -4,6 +4,7 @@
 // watching look and the data-entry window. The program implements it over its windows;
 // tests use fakes. Every value is read at the moment it is needed, never cached.
 #include "OutputHost.h"
+#include "PhotoOutcome.h"
 #include "TextTypes.h"
 #include "WatchHost.h"
 
@@ -36,7 +37,8 @@ public:
     virtual void setDatabaseLabel(const AnsiString& name) = 0;
 
     // The data-entry window: loading and scanning a photo (the hand-off fills field 0 and
-    // shows the window as the mode asks), and its entry boxes as the output code sees them.
-    virtual void loadAndScanPhoto(const AnsiString& name) = 0;
+    // shows the window as the mode asks; the outcome says whether it ran), and its entry boxes
+    // as the output code sees them.
+    virtual PhotoOutcome loadAndScanPhoto(const AnsiString& name) = 0;
     virtual OutputHost& output() = 0;
 };

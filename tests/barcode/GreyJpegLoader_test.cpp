@@ -161,4 +161,98 @@ TEST(GreyJpegLoader, FailuresReportAndLeaveNoOldPicture) {
     EXPECT_TRUE(bitmap.empty());
 }
 
+// A grey progressive file of `scans` scans whose frame header claims `side` x `side` pixels.
+std::vector<std::uint8_t> ProgressiveGrey(int scans, int side) {
+    JpegEncoding encoding;
+    encoding.components = 1;
+    encoding.scans = scans;
+    std::vector<std::uint8_t> pixels(64 * 64);
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 37);
+    const std::string bytes = EncodeJpegPixels(pixels, 64, 64, encoding);
+    std::vector<std::uint8_t> jpeg(bytes.begin(), bytes.end());
+    for (std::size_t i = 2; i + 9 < jpeg.size();) {  // SOF2: length, precision, height, width
+        const std::size_t length = (std::size_t{jpeg[i + 2]} << 8) | jpeg[i + 3];
+        if (jpeg[i + 1] == 0xC2) {
+            for (std::size_t at : {i + 5, i + 7}) {
+                jpeg[at] = static_cast<std::uint8_t>(side >> 8);
+                jpeg[at + 1] = static_cast<std::uint8_t>(side & 0xFF);
+            }
+            break;
+        }
+        i += 2 + length;
+    }
+    return jpeg;
+}
+
+// Every scan runs over the whole picture the header claims: a few kilobytes of scans claiming
+// 16384 x 16384 would cost seconds and most of a gigabyte. Such a file is refused before
+// decoding; a file at the bound still decodes like djpeg.
+TEST(GreyJpegLoader, ProgressiveFilesWithMoreScansThanTheBoundAreRefused) {
+    const std::vector<std::uint8_t> hostile = ProgressiveGrey(400, 16384);
+    ASSERT_LT(hostile.size(), 32768u);  // a few kilobytes
+    EXPECT_EQ(CountJpegScans(hostile.data(), hostile.size(), 1000), 400);
+    const std::string path = TempPath("scans400.jpg");
+    WriteBytes(path, hostile);
+    GreyBitmap bitmap;
+    const GreyJpegReport report = LoadGreyJpeg(path, bitmap);
+    EXPECT_TRUE(report.Opened);
+    EXPECT_FALSE(report.Loaded);
+    EXPECT_EQ(report.Message, "Picture needs too many scans to load: more than 100");
+    EXPECT_TRUE(bitmap.empty());
+    std::remove(path.c_str());
+
+    struct Case { int Scans; bool Loads; };
+    for (const Case& c : {Case{MaxProgressiveScans, true}, Case{MaxProgressiveScans + 1, false}}) {
+        SCOPED_TRACE(c.Scans);
+        const std::vector<std::uint8_t> jpeg = ProgressiveGrey(c.Scans, 64);
+        const std::string at = TempPath("scans.jpg");
+        WriteBytes(at, jpeg);
+        const GreyJpegReport r = LoadGreyJpeg(at, bitmap);
+        EXPECT_EQ(r.Loaded, c.Loads) << r.Message;
+        if (c.Loads) {
+            int width = 0, height = 0;
+            EXPECT_TRUE(r.clean());
+            EXPECT_EQ(bitmap.Pixels, DjpegGrey(at, width, height));
+        }
+        std::remove(at.c_str());
+    }
+}
+
+// A few kilobytes cannot hold the blocks of a 16384 x 16384 picture: cut short, like a file still
+// being written, without decoding the picture the header claims (which took 17 s and 790 MB).
+TEST(GreyJpegLoader, AFileTooShortForItsPictureIsCutShortWithoutDecoding) {
+    const std::vector<std::uint8_t> jpeg = ProgressiveGrey(MaxProgressiveScans, 16384);
+    GreyBitmap bitmap;
+    const GreyJpegReport report = DecodeGreyJpeg(jpeg.data(), jpeg.size(), bitmap);
+    EXPECT_FALSE(report.Loaded);
+    EXPECT_GE(report.Warnings, 1);
+    EXPECT_EQ(report.Message, "Premature end of JPEG file: too short for its 16384 x 16384 picture");
+    EXPECT_TRUE(bitmap.empty());
+}
+
+// The count walks segments by their lengths and skips entropy-coded data up to its marker:
+// the stuffed FF 00 bytes of noisy pictures are not markers.
+TEST(GreyJpegLoader, ScanCountOfEveryKindOfFile) {
+    JpegEncoding baseline;
+    JpegEncoding progressive;
+    progressive.progressive = true;
+    JpegEncoding greyProgressive = progressive;
+    greyProgressive.components = 1;
+    struct Case { const char* Name; JpegEncoding Encoding; int Scans; };
+    for (const Case& c : {Case{"baseline", baseline, 1}, Case{"progressive colour", progressive, 10},
+                          Case{"progressive grey", greyProgressive, 6}}) {
+        SCOPED_TRACE(c.Name);
+        const int components = c.Encoding.components;
+        std::vector<std::uint8_t> pixels(static_cast<std::size_t>(301 * 203 * components));
+        // Noise: many FF bytes in the entropy-coded data.
+        for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>((i * 7919) >> 3);
+        const std::string bytes = EncodeJpegPixels(pixels, 301, 203, c.Encoding);
+        const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+        EXPECT_NE(bytes.find(std::string("\xFF\x00", 2)), std::string::npos);
+        EXPECT_EQ(CountJpegScans(data, bytes.size(), 1000), c.Scans);
+        EXPECT_EQ(CountJpegScans(data, bytes.size(), 3), std::min(c.Scans, 4));  // stops past the limit
+    }
+}
+
 }  // namespace
+

@@ -5,10 +5,14 @@
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
+#include <string_view>
 
 std::vector<bool> ZintModules(int zintSymbology, const std::string& text) {
+    // Code 39's own characters only: none of them means anything inside the shell's quotes.
+    const std::string_view punctuation = "-. $/+%";
     for (unsigned char c : text)
-        if (!std::isupper(c) && !std::isdigit(c)) throw std::invalid_argument("label text: " + text);
+        if (!std::isupper(c) && !std::isdigit(c) && punctuation.find(static_cast<char>(c)) == std::string_view::npos)
+            throw std::invalid_argument("label text: " + text);
     const std::string command =
         "zint -b " + std::to_string(zintSymbology) + " --dump -d '" + text + "' 2>/dev/null";
     std::FILE* pipe = popen(command.c_str(), "r");

@@ -129,7 +129,9 @@ TEST_P(ScanEndings, LogOutlineAndHandOff) {
     RunScan(run, ViewOf(photo), settings, state);
 
     EXPECT_EQ(ScanOutline(run.Host), c.Outline);
-    EXPECT_TRUE(run.Result.HandOff);
+    // A stop hands nothing on.
+    EXPECT_EQ(run.Result.HandOff, c.RunBudget < 0);
+    EXPECT_EQ(run.Result.Stopped, c.RunBudget >= 0);
     EXPECT_EQ(run.Result.Text, c.Found ? "QZX0012345" : "");
     EXPECT_EQ(state.BarcodeFound, c.Found);
     if (c.Found) {
@@ -158,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                    false, 0},
         EndingCase{"StoppedBeforeTheFirstLine", ScanOrientation::Horizontal, 0, 0, 0,
                    {"mark: GP1", "photo: 1600x1200", "sleep: 100", "log: Scanning horizontal", "close",
-                    "sweep: Normal GlobalY = ", "mark: GP8"},
+                    "sweep: Normal GlobalY = "},
                    false, 0},
         // A find in the sweep of the known line's window ends the scan at once.
         EndingCase{"VerticalFindNearKnownLine", ScanOrientation::Vertical, 90, 620, -1,
@@ -182,12 +184,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "log: Scanning horizontal first...", "close", "sweep: Normal GlobalY = ", kFound,
                     "mark: GP8"},
                    true, 0},
-        // A stop during the horizontal pass still runs the vertical prescan; its sweep stops at once.
+        // A stop during the horizontal pass ends the scan: no fallback, nothing logged as not found.
         EndingCase{"BothStopped", ScanOrientation::Both, 90, 0, 0,
                    {"mark: GP1", "photo: 1200x1600", "sleep: 100", "wait: Scanning for horizontal barcode...|",
-                    "log: Scanning horizontal first...", "close", "sweep: Normal GlobalY = ",
-                    "log: Not found horizontal.  Scanning vertical.", "wait: Scanning for vertical barcode...|",
-                    "log: Prescanning", "sweep: Normal GlobalY = ", "mark: GP8"},
+                    "log: Scanning horizontal first...", "close", "sweep: Normal GlobalY = "},
+                   false, 0},
+        // A stop in the known line's sweep ends the scan before the full prescan.
+        EndingCase{"VerticalStoppedNearKnownLine", ScanOrientation::Vertical, 90, 150, 0,
+                   {"mark: GP1", "photo: 1200x1600", "sleep: 100", "log: Scanning vertical", "close",
+                    "log: Prescanning", "sweep: KnownY GlobalY = "},
                    false, 1}),
     [](const auto& info) { return std::string(info.param.Name); });
 
@@ -254,6 +259,8 @@ TEST(ScanEndings, StopLogsTheLineButReadsNothing) {
     ScanRunResult run;
     run.Host.runBudget = 3;
     RunScan(run, ViewOf(photo), settings, state);
+    EXPECT_TRUE(run.Result.Stopped);
+    EXPECT_FALSE(run.Result.HandOff);
     EXPECT_EQ(run.Result.LinesRead, 3);
     EXPECT_EQ(LoggedLines(run.Host, "Normal GlobalY = ").size(), 4u);
 }

@@ -3,7 +3,11 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <ctime>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QCheckBox>
 #include <QLabel>
 #include "FieldTable.h"
@@ -36,7 +40,7 @@ protected:
     void LoadFirstPhoto()
     {
         WriteFileBytes(Path("first.jpg"), EncodeJpeg(std::vector<std::uint8_t>(160 * 120, 77), 160, 120));
-        ASSERT_TRUE(LoadPhoto(ProgramPhotoHost(), "first.jpg"));
+        ASSERT_EQ(LoadPhoto(ProgramPhotoHost(), "first.jpg"), PhotoOutcome::Loaded);
         recorder->sleeps.clear();
     }
 
@@ -47,6 +51,14 @@ protected:
         return count;
     }
 };
+
+// A file as a writer leaves it when done: its last change a minute back.
+void SettleFile(const std::string& path)
+{
+    const timespec past{std::time(nullptr) - 60, 0};
+    const timespec times[2] = {past, past};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
 
 std::string PictureBytes(int width, int height)
 {
@@ -59,7 +71,7 @@ std::string PictureBytes(int width, int height)
 TEST_F(PhotoLoadTest, AValidPhotoFillsBothBitmapsAtTheFirstTry)
 {
     WriteFileBytes(Path("a.jpg"), PictureBytes(300, 200));
-    EXPECT_TRUE(LoadPhoto(ProgramPhotoHost(), "a.jpg"));
+    EXPECT_EQ(LoadPhoto(ProgramPhotoHost(), "a.jpg"), PhotoOutcome::Loaded);
     EXPECT_EQ(ScanBitmap.Width, 300);
     EXPECT_EQ(ScanBitmap.Height, 200);
     EXPECT_EQ(DisplayBitmap.Pixels, ScanBitmap.Pixels);
@@ -78,7 +90,7 @@ TEST_F(PhotoLoadTest, AFileThatAppearsAfterTheSecondTryLoadsAtTheThird)
     recorder->onSleep = [&](int) {
         if (++sleeps == 2) WriteFileBytes(Path("late.jpg"), PictureBytes(200, 150));
     };
-    EXPECT_TRUE(LoadPhoto(ProgramPhotoHost(), "late.jpg"));
+    EXPECT_EQ(LoadPhoto(ProgramPhotoHost(), "late.jpg"), PhotoOutcome::Loaded);
     EXPECT_EQ(recorder->sleeps, (std::vector<int>{100, 100}));
     EXPECT_EQ(LogCount("Error loading " + Path("late.jpg") + ", try 0"), 1);
     EXPECT_EQ(LogCount("Error loading " + Path("late.jpg") + ", try 1"), 1);
@@ -100,7 +112,7 @@ TEST_F(PhotoLoadTest, AFileThatChangesWhileItIsReadIsTriedAgain)
             more << "appended by the camera";
         }
     });
-    EXPECT_TRUE(LoadPhoto(ProgramPhotoHost(), "grow.jpg"));
+    EXPECT_EQ(LoadPhoto(ProgramPhotoHost(), "grow.jpg"), PhotoOutcome::Loaded);
     EXPECT_EQ(decodes, 2);
     EXPECT_EQ(ErrorLines("grow.jpg"), 1);
 }
@@ -114,41 +126,70 @@ TEST_F(PhotoLoadTest, ATruncatedFileIsTriedAgainUntilItIsWhole)
     recorder->onSleep = [&](int) {
         if (++sleeps == 3) WriteFileBytes(Path("cut.jpg"), whole);
     };
-    EXPECT_TRUE(LoadPhoto(ProgramPhotoHost(), "cut.jpg"));
+    EXPECT_EQ(LoadPhoto(ProgramPhotoHost(), "cut.jpg"), PhotoOutcome::Loaded);
     EXPECT_EQ(ErrorLines("cut.jpg"), 3);
     EXPECT_EQ(ScanBitmap.Width, 400);
 }
 
-TEST_F(PhotoLoadTest, APhotoThatNeverLoadsStopsWatchingAndKeepsThePictures)
+// A file that no try loads is still arriving while it changes, has gone or is held open for
+// writing (or was written just now): left for a later pass without a word. One that holds
+// still is reported. Either way watching goes on and the pictures stay as they were.
+TEST_F(PhotoLoadTest, APhotoThatNeverLoadsIsReportedOnlyWhenItHoldsStill)
 {
+    enum class Writer { None, Settled, Fresh, HoldsOpen, Appends };
     struct Case {
         const char* name;
-        std::string bytes;  // empty: no file at all
+        std::string bytes;
+        Writer writer;  // None: no file at all
+        PhotoOutcome outcome;
         int errorLines;
-        std::string message;  // empty: "Error loading file <path>: " and anything
-        std::string reason;   // part of the message
+        std::string message;  // "": none; "Error loading file": that and the path, then `reason`
+        std::string reason;
     };
     const std::string whole = PictureBytes(400, 300);
+    const std::string half = whole.substr(0, whole.size() / 2);
     const Case cases[] = {
-        {"missing.jpg", "", 10, "", "No such file or directory"},
-        {"cut.jpg", whole.substr(0, whole.size() / 2), 10, "", "Premature end of JPEG file"},
-        {"empty.jpg", std::string("", 0), 10, "", "The file is empty"},
-        {"notes.jpg", "These are field notes, not a photo.\r\n", 0,
+        {"missing.jpg", "", Writer::None, PhotoOutcome::NotReady, 10, "", ""},
+        {"cut.jpg", half, Writer::Settled, PhotoOutcome::Unreadable, 10, "Error loading file",
+         "Premature end of JPEG file"},
+        {"fresh.jpg", half, Writer::Fresh, PhotoOutcome::NotReady, 10, "", ""},
+        {"paused.jpg", half, Writer::HoldsOpen, PhotoOutcome::NotReady, 10, "", ""},
+        {"growing.jpg", half, Writer::Appends, PhotoOutcome::NotReady, 10, "", ""},
+        {"empty.jpg", std::string(), Writer::Settled, PhotoOutcome::Unreadable, 10, "Error loading file",
+         "The file is empty"},
+        {"notes.jpg", "These are field notes, not a photo.\r\n", Writer::Settled, PhotoOutcome::Unreadable, 0,
          "Unable to open image notes.jpg.  Is it a valid image?", ""},
+        {"typing.jpg", "These are field notes", Writer::HoldsOpen, PhotoOutcome::NotReady, 0, "", ""},
     };
     LoadFirstPhoto();
     const std::vector<std::uint8_t> firstPicture = ScanBitmap.Pixels;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (std::strcmp(c.name, "missing.jpg") != 0) WriteFileBytes(Path(c.name), c.bytes);
-        Form1->ContinueCheckBox->setChecked(true);
+        const std::string path = Path(c.name);
+        if (c.writer != Writer::None) WriteFileBytes(path, c.bytes);
+        if (c.writer != Writer::None && c.writer != Writer::Fresh) SettleFile(path);
+        const int writer = c.writer == Writer::HoldsOpen ? ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC) : -1;
+        PhotoLoadTestHooks::AfterDecode([&] {
+            if (c.writer == Writer::Appends) {
+                std::ofstream more(path, std::ios::binary | std::ios::app);
+                more << "x";
+            }
+        });
+        const auto shownBefore = recorder->shown.size();
         recorder->sleeps.clear();
-        recorder->expectMessage(c.message);
-        EXPECT_FALSE(LoadPhoto(ProgramPhotoHost(), c.name));
-        ASSERT_FALSE(recorder->shown.empty());
-        const std::string shown = recorder->shown.back().text;
+        if (c.message == "Error loading file") recorder->expectMessage();
+        else if (!c.message.empty()) recorder->expectMessage(c.message);
+
+        EXPECT_EQ(LoadPhoto(ProgramPhotoHost(), c.name), c.outcome);
+
+        if (writer >= 0) ::close(writer);
         if (c.message.empty()) {
-            EXPECT_EQ(shown.rfind("Error loading file " + Path(c.name) + ": ", 0), 0u) << shown;
+            EXPECT_EQ(recorder->shown.size(), shownBefore);
+            EXPECT_EQ(LogCount(std::string(c.name) + ": still being written, left for a later pass"), 1);
+        } else if (c.message == "Error loading file") {
+            ASSERT_EQ(recorder->shown.size(), shownBefore + 1);
+            const std::string shown = recorder->shown.back().text;
+            EXPECT_EQ(shown.rfind("Error loading file " + path + ": ", 0), 0u) << shown;
             EXPECT_NE(shown.find(c.reason), std::string::npos) << shown;
             EXPECT_EQ(LogCount("Mark Location: " + shown), 1);
             EXPECT_EQ(PhotoForm->ImageNameLabel->text(), "first.jpg");
@@ -158,12 +199,13 @@ TEST_F(PhotoLoadTest, APhotoThatNeverLoadsStopsWatchingAndKeepsThePictures)
         }
         EXPECT_EQ(ErrorLines(c.name), c.errorLines);
         EXPECT_EQ(recorder->sleeps, std::vector<int>(static_cast<std::size_t>(c.errorLines), 100));
-        EXPECT_FALSE(Form1->ContinueCheckBox->isChecked());
+        EXPECT_TRUE(Form1->ContinueCheckBox->isChecked());
         EXPECT_EQ(CurrentImageName, c.name);
         EXPECT_EQ(ScanBitmap.Pixels, firstPicture);
         EXPECT_EQ(DisplayBitmap.Pixels, firstPicture);
     }
     EXPECT_FALSE(recorder->unexpectedBoxes());
+    EXPECT_TRUE(recorder->allExpectedShown());
 }
 
 // A small progressive file that claims an 8000 x 8000 picture in full colour resolution would
@@ -187,7 +229,9 @@ std::string HostileProgressiveJpeg()
         }
         i += 2 + length;
     }
-    return bytes;
+    // Comments enough for a bit per block: a shorter file would count as cut short.
+    const std::string comment = std::string("\xFF\xFE\xFF\xFF", 4) + std::string(65533, ' ');
+    return bytes.substr(0, 2) + comment + comment + bytes.substr(2);
 }
 
 long PeakMegabytes()
@@ -200,10 +244,11 @@ long PeakMegabytes()
 TEST_F(PhotoLoadTest, AHostileProgressiveFileIsRefusedBeforeItTakesTheMemory)
 {
     WriteFileBytes(Path("hostile.jpg"), HostileProgressiveJpeg());
+    SettleFile(Path("hostile.jpg"));
     recorder->expectMessage("Unable to open image hostile.jpg.  Is it a valid image?");
-    EXPECT_FALSE(LoadPhoto(ProgramPhotoHost(), "hostile.jpg"));
+    EXPECT_EQ(LoadPhoto(ProgramPhotoHost(), "hostile.jpg"), PhotoOutcome::Unreadable);
     EXPECT_EQ(LogCount("hostile.jpg: Picture needs too much memory to load"), 1);
-    EXPECT_FALSE(Form1->ContinueCheckBox->isChecked());
+    EXPECT_TRUE(Form1->ContinueCheckBox->isChecked());
     EXPECT_LT(PeakMegabytes(), 250);
     EXPECT_TRUE(recorder->allExpectedShown());
 }
@@ -219,13 +264,14 @@ TEST_F(PhotoLoadTest, APhotoThatIsNotScannedLeavesFieldZeroEmpty)
         bool runFlagAfter;
     };
     const Case cases[] = {
-        {"notes.jpg", "not a photo", "Unable to open image notes.jpg.  Is it a valid image?", false},
+        {"notes.jpg", "not a photo", "Unable to open image notes.jpg.  Is it a valid image?", true},
         {"tiny.jpg", PictureBytes(90, 100), "", true},  // loads, too small to scan
     };
     ModalWatcher watcher;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WriteFileBytes(Path(c.name), c.bytes);
+        SettleFile(Path(c.name));
         Form1->ContinueCheckBox->setChecked(true);
         FieldTable[Field::CatalogNumber].Value = "QZX0000001";
         EntryOf(Field::CatalogNumber).setText("QZX0000001");

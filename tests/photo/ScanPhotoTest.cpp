@@ -5,6 +5,7 @@
 #include "Globals.h"
 #include "ImageView.h"
 #include "LabelPhoto.h"
+#include "PhotoLoad.h"
 #include "Misc.h"
 #include "PhotoTestSupport.h"
 #include "ProcessPhoto.h"
@@ -89,4 +90,42 @@ TEST_F(ScanPhotoTest, APageWithoutALabelShowsTheWindowWithFieldZeroEmpty)
     EXPECT_FALSE(recorder->unexpectedBoxes());
 }
 
+// Stop Watching before a chosen scan line, or already during the load: the scan ends there and
+// hands nothing off - no window, no hand-off mark, no fallback to the other orientation.
+TEST_F(ScanPhotoTest, AScanCutShortByStopHandsNothingOff)
+{
+    WritePhoto("IMG_0004.jpg", "");  // no label: a whole scan would end in the window
+    struct Case {
+        int orientation;  // 0 Horizontal, 2 Both
+        int stopBeforeLine;  // 0: the run flag is off when the photo has loaded
+    };
+    const Case cases[] = {{0, 1}, {0, 7}, {2, 3}, {0, 0}};
+    ModalWatcher watcher;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.orientation) + " " + std::to_string(c.stopBeforeLine));
+        const int linesBefore = static_cast<int>(LogLines().size());
+        Form1->RotationRadio->setItemIndex(c.orientation);
+        Form1->ContinueCheckBox->setChecked(c.stopBeforeLine > 0);
+        PhotoScanTestHooks::BeforeLine([&](int n) {
+            if (n == c.stopBeforeLine) Form1->ContinueCheckBox->setChecked(false);
+        });
+        EXPECT_EQ(LoadAndScanPhoto(ProgramPhotoHost(), "IMG_0004.jpg"), PhotoOutcome::Stopped);
+        PhotoScanTestHooks::BeforeLine({});
+
+        const std::vector<std::string> lines = LogLines();
+        int linesLogged = 0;
+        for (auto line = lines.begin() + linesBefore; line != lines.end(); ++line) {
+            linesLogged += line->find("Normal GlobalY = ") != std::string::npos;
+            EXPECT_EQ(line->find("AOSR"), std::string::npos) << *line;
+            EXPECT_EQ(line->find("ShowModal"), std::string::npos) << *line;
+            EXPECT_EQ(line->find("Not found horizontal"), std::string::npos) << *line;
+        }
+        EXPECT_EQ(linesLogged, c.stopBeforeLine);  // each line is logged before the run flag is asked
+        EXPECT_EQ(watcher.showings, 0);
+        EXPECT_EQ(FieldTable[Field::CatalogNumber].Value, "");
+    }
+    EXPECT_FALSE(recorder->unexpectedBoxes());
+}
+
 }  // namespace
+

@@ -1,10 +1,36 @@
 #include "TestJpeg.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <vector>
 
 #include <jpeglib.h>
+
+namespace {
+
+// A valid script of `count` scans over one component: DC first, then each AC coefficient alone,
+// its first scan leaving out as many low bits as later scans add back one by one.
+std::vector<jpeg_scan_info> ManyScans(int count)
+{
+    constexpr int MaxLowBits = 12;  // libjpeg takes at most 13
+    if (count < 2 || count > 1 + 63 * (MaxLowBits + 1))
+        throw std::invalid_argument("EncodeJpegPixels: scans out of range");
+    std::vector<jpeg_scan_info> script;
+    script.push_back({1, {0}, 0, 0, 0, 0});
+    const int perCoefficient = (count - 1 + 62) / 63;
+    for (int k = 1; k <= 63 && static_cast<int>(script.size()) < count; ++k) {
+        const int left = count - static_cast<int>(script.size());
+        const int scans = std::max(1, std::min(perCoefficient, left - (63 - k)));  // later ones keep one each
+        const int low = scans - 1;
+        script.push_back({1, {0}, k, k, 0, low});
+        for (int bit = low; bit > 0; --bit) script.push_back({1, {0}, k, k, bit, bit - 1});
+    }
+    return script;
+}
+
+}  // namespace
 
 std::string EncodeJpegPixels(const std::vector<std::uint8_t>& pixels, int width, int height,
                              const JpegEncoding& encoding)
@@ -31,6 +57,12 @@ std::string EncodeJpegPixels(const std::vector<std::uint8_t>& pixels, int width,
         cinfo.comp_info[0].v_samp_factor = 1;
     }
     if (encoding.progressive) jpeg_simple_progression(&cinfo);
+    std::vector<jpeg_scan_info> script;
+    if (encoding.scans > 0) {
+        script = ManyScans(encoding.scans);
+        cinfo.scan_info = script.data();
+        cinfo.num_scans = static_cast<int>(script.size());
+    }
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
         // libjpeg takes non-const rows but only reads them.

@@ -11,6 +11,9 @@ struct JpegEncoding {
     bool progressive = false;
     bool jfif = true;                   // false: no APP0 segment
     bool fullColourResolution = false;  // 4:4:4 instead of 4:2:0
+    // Progressive with this many scans (grey only, 2 to 820): the DC scan, then bands of one
+    // coefficient each, refined bit by bit.
+    int scans = 0;
 };
 
 // JPEG bytes of interleaved pixels: rows top to bottom, `components` bytes a pixel, no padding.

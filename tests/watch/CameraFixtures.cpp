@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <stdexcept>
 
 #include <fcntl.h>
@@ -16,6 +17,7 @@
 namespace {
 
 constexpr int ZintCode39 = 8;
+constexpr int ZintCode128 = 20;
 
 LabelPhotoSpec PageSpec(unsigned seed) {
     LabelPhotoSpec spec;
@@ -57,6 +59,11 @@ std::string SpecimenPhotoJpeg(const std::string& number, unsigned seed) {
     return EncodeJpeg(page.Pixels, page.Width, page.Height);
 }
 
+std::string Code128PhotoJpeg(const std::string& number, unsigned seed) {
+    const LabelPhoto page = RenderLabelPhoto(ZintModules(ZintCode128, number), PageSpec(seed));
+    return EncodeJpeg(page.Pixels, page.Width, page.Height);
+}
+
 std::string UnlabelledPhotoJpeg(unsigned seed) {
     LabelPhotoSpec spec = PageSpec(seed);
     spec.LabelCentreX = -5000;  // off the page
@@ -91,7 +98,24 @@ void Camera::shoot(const CameraShot& shot) {
         });
     }
     const std::string final = JoinPath(folder_, shot.name);
-    if (shot.viaTemporary) {
+    if (shot.pauseSteps > 0) {
+        const auto fd = std::make_shared<int>(-1);
+        const std::size_t half = shot.bytes.size() / 2;
+        steps_.push_back([=] {
+            *fd = ::open(final.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
+            if (*fd < 0 || ::write(*fd, shot.bytes.data(), half) != static_cast<ssize_t>(half))
+                throw std::runtime_error("cannot write " + final);
+            LetGo(final);
+        });
+        for (int i = 0; i < shot.pauseSteps; ++i) steps_.push_back([] {});
+        steps_.push_back([=] {
+            const std::size_t rest = shot.bytes.size() - half;
+            const bool whole = ::write(*fd, shot.bytes.data() + half, rest) == static_cast<ssize_t>(rest);
+            ::close(*fd);
+            if (!whole) throw std::runtime_error("short write " + final);
+            LetGo(final);
+        });
+    } else if (shot.viaTemporary) {
         const std::string temporary = JoinPath(folder_, shot.name.substr(0, shot.name.rfind('.')) + ".tmp");
         const std::size_t half = shot.bytes.size() / 2;
         steps_.push_back([=] { WriteWhole(temporary, shot.bytes.substr(0, half), O_CREAT | O_EXCL); });

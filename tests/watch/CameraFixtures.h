@@ -11,6 +11,8 @@
 // so the default "Vertical" orientation reads it, as a colour JPEG the way cameras write it.
 // The seed moves the label, so every photo's bytes differ.
 std::string SpecimenPhotoJpeg(const std::string& number, unsigned seed);
+// The same page with a Code 128 label, which can carry any printable character.
+std::string Code128PhotoJpeg(const std::string& number, unsigned seed);
 // The same page without a label: the scan finds nothing.
 std::string UnlabelledPhotoJpeg(unsigned seed);
 
@@ -22,12 +24,15 @@ struct CameraShot {
     std::string bytes;
     bool viaTemporary = false;                                  // written as "<base>.tmp", then renamed
     std::vector<std::pair<std::string, std::string>> besides;   // companions: name, bytes
+    int pauseSteps = 0;  // under its final name: half, held open this many steps, then the rest
 };
 
 // Works through its shots one step at a time (the test calls step() from the program's pauses):
 // the companions first, then the photo; a photo shot via a temporary is written in two halves
-// under "<base>.tmp" and then renamed, so the program can meet it half written. Finished files get a modification time a minute
-// back: the camera let go of them before the program looks.
+// under "<base>.tmp" and then renamed, so the program can meet it half written; a photo shot
+// with a pause is written under its final name and held open, half written, for its pause.
+// Files get a modification time a minute back: the program sees no fresh change, only what is
+// in the file and whether it is still open.
 class Camera {
 public:
     explicit Camera(std::string folder) : folder_(std::move(folder)) {}

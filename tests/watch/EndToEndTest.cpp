@@ -7,11 +7,15 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
+#include <QAction>
 #include <QCheckBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QtTest/QTest>
 
@@ -19,10 +23,12 @@
 #include "FieldTable.h"
 #include "FileSystem.h"
 #include "FolderList.h"
+#include "ImageView.h"
 #include "Globals.h"
 #include "Misc.h"
 #include "OutputTestSupport.h"
 #include "Paths.h"
+#include "PhotoLoad.h"
 #include "PhotoTestSupport.h"
 #include "ProcessPhoto.h"
 #include "RadioGroup.h"
@@ -105,13 +111,13 @@ protected:
 
     // A photo the camera will write, remembered with its pixels for the checks.
     void Shoot(const std::string& name, const std::string& label, bool viaTemporary = false,
-               const std::vector<std::pair<std::string, std::string>>& besides = {}) {
+               const std::vector<std::pair<std::string, std::string>>& besides = {}, int pauseSteps = 0) {
         const std::string bytes = label.empty() ? UnlabelledPhotoJpeg(++seed) : SpecimenPhotoJpeg(label, ++seed);
         const std::string path = scratch.file(name);
         WriteFileBytes(path, bytes);
         pixels[name] = DjpegPixels(path);
         ASSERT_FALSE(pixels[name].empty());
-        camera.shoot({name, bytes, viaTemporary, besides});
+        camera.shoot({name, bytes, viaTemporary, besides, pauseSteps});
     }
 
     // Clicks Watch, lets the camera work during the program's pauses and clicks "Stop Watching"
@@ -299,36 +305,175 @@ TEST_F(WatchingEndToEnd, AcrossFileSystems) {
     EXPECT_EQ(ReadFileBytes(JoinPath(other.path(), "QZX0000601.CR2")), "raw 1");
 }
 
-// "Stop Watching" clicked while the second of four photos is scanned: the scan ends, the window
-// shows that photo once and the operator confirms it; the photos after it are not touched.
+// "Stop Watching" clicked before the tenth scan line of the second of four photos, which has no
+// readable label: the scan ends there and hands nothing off, so no window asks for its number;
+// it and the photos after it stay untouched.
 TEST_F(WatchingEndToEnd, StopWatchingInTheMiddleOfAPass) {
     if (!HaveTool("exiftool") || !HaveTool("djpeg")) GTEST_SKIP() << "exiftool or djpeg missing";
     Form1->WatchModeRadio->setItemIndex(WatchMode::RenameAndMove);
-    for (int i = 1; i <= 4; ++i) Shoot("IMG_000" + std::to_string(i) + ".JPG", "QZX000050" + std::to_string(i));
+    Shoot("IMG_0001.JPG", "QZX0000501");
+    Shoot("IMG_0002.JPG", "");
+    Shoot("IMG_0003.JPG", "QZX0000503");
+    Shoot("IMG_0004.JPG", "QZX0000504");
     camera.finish();
     std::map<std::string, std::string> before;
     for (const auto& name : ListFolderFiles(watched.path())) before[name] = Sha256(ReadFileBytes(watched.file(name)));
     recorder->expectOkCancel("JPEG Images found in Source Directory. Program will attempt to process these.", true);
-    typed["IMG_0002.JPG"] = "QZX0000502";
     ModalWatcher window([this] { OperatorContinues(); });
-    bool stopped = false;
-    recorder->onSleep = [&](int ms) {
-        // The scan's pause before it reads lines: the operator clicks meanwhile.
-        if (!stopped && ms == 100 && CurrentImageName == "IMG_0002.JPG") {
-            stopped = true;
+    int stoppedAt = 0;
+    PhotoScanTestHooks::BeforeLine([&](int line) {
+        if (line == 10 && CurrentImageName == "IMG_0002.JPG") {
+            stoppedAt = line;
             Form1->WatchButton->click();
         }
-    };
+    });
 
     Form1->WatchButton->click();
+    PhotoScanTestHooks::BeforeLine({});
 
-    EXPECT_TRUE(stopped);
+    EXPECT_EQ(stoppedAt, 10);
     EXPECT_EQ(Form1->WatchButton->text(), "Watch");
-    EXPECT_EQ(windowsShown, Names{"IMG_0002.JPG"});
-    EXPECT_EQ(AllEntries(watched.path()), (Names{"IMG_0003.JPG", "IMG_0004.JPG"}));
-    for (const auto& name : {"IMG_0003.JPG", "IMG_0004.JPG"})
+    EXPECT_TRUE(windowsShown.empty());
+    EXPECT_EQ(LogCount("PhotoForm ShowModal 2"), 0);
+    EXPECT_EQ(LogCount("Mark Location: AOSR -- "), 0);
+    EXPECT_EQ(AllEntries(watched.path()), (Names{"IMG_0002.JPG", "IMG_0003.JPG", "IMG_0004.JPG"}));
+    for (const auto& name : {"IMG_0002.JPG", "IMG_0003.JPG", "IMG_0004.JPG"})
         EXPECT_EQ(Sha256(ReadFileBytes(watched.file(name))), before[name]) << name;
+    EXPECT_EQ(AllEntries(destination.path()), (Names{"Images.csv", "QZX0000501.JPG", "QZX0000501.xmp"}));
+    ExpectPhotosWhole(destination.path(), {{"QZX0000501.JPG", "IMG_0001.JPG"}});
+}
+
+// A text file named .jpg, an empty .JPG and a photo written under its final name with a long
+// pause half-way, among good photos. Every good photo is moved and named after its label; each
+// bad file is reported once and stays; the paused photo is moved once whole, without a word; a
+// bad file that the camera then replaces by a good photo is taken like a new one.
+TEST_F(WatchingEndToEnd, BadFilesAreReportedOnceAndWatchingGoesOn) {
+    if (!HaveTool("exiftool") || !HaveTool("djpeg")) GTEST_SKIP() << "exiftool or djpeg missing";
+    Form1->WatchModeRadio->setItemIndex(WatchMode::RenameAndMove);
+    camera.shoot({"fake.jpg", "x\n", false, {}});
+    camera.shoot({"e.JPG", "", false, {}});
+    Shoot("IMG_0001.JPG", "QZX0000701");
+    Shoot("IMG_0002.JPG", "QZX0000702", true);
+    Shoot("IMG_0003.JPG", "QZX0000703", false, {}, 40);  // held open, half written, for 40 pauses
+    Shoot("IMG_0004.JPG", "QZX0000704");
+    const std::string fakeMessage = "Unable to open image fake.jpg.  Is it a valid image?";
+    const std::string emptyMessage = "Error loading file " + watched.file("e.JPG") + ": The file is empty";
+    recorder->expectMessage().expectMessage();  // the two reports, in the order the files are met
+    const std::size_t shownBefore = recorder->shown.size();
+    ModalWatcher window([this] { OperatorContinues(); });
+    const std::string replacement = SpecimenPhotoJpeg("QZX0000706", ++seed);
+    bool replaced = false;
+    int watchingWhenReported = 0;
+
+    Watch([&] {
+        if (!replaced && recorder->shown.size() == shownBefore + 2) {
+            // Both reported: the window still says "Watching"; the camera writes fake.jpg anew.
+            watchingWhenReported = Form1->WatchImage->isVisible() && Form1->ContinueCheckBox->isChecked();
+            WriteFileBytes(watched.file("fake.jpg"), replacement);
+            pixels["fake.jpg"] = DjpegPixels(watched.file("fake.jpg"));
+            replaced = true;
+        }
+        return replaced && AllEntries(watched.path()) == Names{"e.JPG"};
+    });
+
+    std::multiset<std::string> shown;
+    for (std::size_t i = shownBefore; i < recorder->shown.size(); ++i) shown.insert(recorder->shown[i].text);
+    EXPECT_EQ(shown, (std::multiset<std::string>{emptyMessage, fakeMessage}));
+    EXPECT_EQ(watchingWhenReported, 1);
+    EXPECT_TRUE(windowsShown.empty());
+    EXPECT_EQ(AllEntries(watched.path()), Names{"e.JPG"});
+    EXPECT_EQ(ReadFileBytes(watched.file("e.JPG")), "");
     EXPECT_EQ(AllEntries(destination.path()),
-              (Names{"Images.csv", "QZX0000501.JPG", "QZX0000501.xmp", "QZX0000502.JPG", "QZX0000502.xmp"}));
-    ExpectPhotosWhole(destination.path(), {{"QZX0000501.JPG", "IMG_0001.JPG"}, {"QZX0000502.JPG", "IMG_0002.JPG"}});
+              (Names{"Images.csv", "QZX0000701.JPG", "QZX0000701.xmp", "QZX0000702.JPG", "QZX0000702.xmp",
+                     "QZX0000703.JPG", "QZX0000703.xmp", "QZX0000704.JPG", "QZX0000704.xmp", "QZX0000706.jpg",
+                     "QZX0000706.xmp"}));
+    ExpectPhotosWhole(destination.path(), {{"QZX0000701.JPG", "IMG_0001.JPG"}, {"QZX0000702.JPG", "IMG_0002.JPG"},
+                                           {"QZX0000703.JPG", "IMG_0003.JPG"}, {"QZX0000704.JPG", "IMG_0004.JPG"},
+                                           {"QZX0000706.jpg", "fake.jpg"}});
+    // The reports are logged once each, with the file and the reason; the paused photo was met
+    // half written and left for later.
+    EXPECT_EQ(LogCount("Mark Location: " + emptyMessage), 1);
+    EXPECT_EQ(LogCount("fake.jpg: Unable to open image."), 1);
+    EXPECT_EQ(LogCount("fake.jpg: Not a JPEG file: starts with 0x78 0x0a"), 1);
+    EXPECT_GE(LogCount("IMG_0003.JPG: still being written, left for a later pass"), 1);
+}
+
+// However watching ends, the main window is left as "Stop Watching" leaves it: caption "Watch",
+// the sign hidden, the menus and the mode choice enabled, the run flag off.
+TEST_F(WatchingEndToEnd, EveryWayWatchingEndsLeavesTheIdleLook) {
+    const std::string jpegQuestion = "JPEG Images found in Source Directory. Program will attempt to process these.";
+    struct Case {
+        const char* way;
+        int mode;
+        const char* label;  // of the one photo in the watched folder; nullptr: none
+        std::function<void(RecordingUi&)> expect;
+        std::function<void(int ms)> atPause;  // the operator or the world, at the program's pauses
+        std::function<void()> atWindow;
+    };
+    std::string destinationNow;
+    const Case cases[] = {
+        {"Stop Watching", WatchMode::RenameAndMove, nullptr, {}, [](int) { Form1->WatchButton->click(); }, {}},
+        {"Cancel at the question", WatchMode::RenameAndMove, "QZX0000801",
+         [&](RecordingUi& ui) { ui.expectOkCancel(jpegQuestion, false); }, {}, {}},
+        {"Abort in the data-entry window", WatchMode::RenameAndMove, "",
+         [&](RecordingUi& ui) { ui.expectOkCancel(jpegQuestion, true); }, {}, [] { PhotoForm->AbortButton->click(); }},
+        {"the end of Rename Only's pass", WatchMode::RenameOnly, "QZX0000802",
+         [&](RecordingUi& ui) { ui.expectOkCancel(jpegQuestion, true).expectMessage("1/1 renamed"); }, {}, {}},
+        {"a refused catalog number", WatchMode::RenameAndMove, "QZX/000803",
+         [&](RecordingUi& ui) {
+             ui.expectOkCancel(jpegQuestion, true)
+                 .expectMessage("Catalog number \"QZX/000803\" holds \"/\": IMG_0001.JPG stays in the watched folder");
+         },
+         {}, {}},
+        // The destination turns read-only once watching runs: every try of the move fails.
+        {"a failed move", WatchMode::RenameAndMove, "QZX0000804",
+         [&](RecordingUi& ui) { ui.expectOkCancel(jpegQuestion, true).expectMessage().expectMessage(); },
+         [&](int ms) {
+             if (ms == 100) ::chmod(destinationNow.c_str(), 0555);
+         },
+         {}},
+    };
+    const PermissionBitsHold permissionBitsHold;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        TempDir from, to;
+        destinationNow = to.path();
+        UseFolders(from.path(), to.path());
+        Form1->WatchModeRadio->setItemIndex(c.mode);
+        // A number with "/" comes on a Code 128 label: Code 39 has no such character.
+        const bool slash = c.label != nullptr && std::string(c.label).find('/') != std::string::npos;
+        Form1->FormatEdit->setText(slash ? "QZX/######" : "QZX0######");
+        Form1->CodeRadio->setItemIndex(slash ? 1 : 0);
+        if (c.label != nullptr) {
+            const std::string bytes = slash     ? Code128PhotoJpeg(c.label, ++seed)
+                                      : *c.label ? SpecimenPhotoJpeg(c.label, ++seed)
+                                                 : UnlabelledPhotoJpeg(++seed);
+            WriteSettledFile(from.file("IMG_0001.JPG"), bytes);
+        }
+        if (c.expect) c.expect(*recorder);
+        ModalWatcher window([&] {
+            if (c.atWindow) c.atWindow();
+        });
+        int pauses = 0;
+        recorder->onSleep = [&](int ms) {
+            if (++pauses == MaxPauses) {
+                ADD_FAILURE() << "watching never ended";
+                Form1->WatchButton->click();
+            }
+            if (c.atPause && Form1->WatchButton->text() == "Stop Watching") c.atPause(ms);
+        };
+
+        Form1->WatchButton->click();
+        recorder->onSleep = {};
+        ::chmod(to.path().c_str(), 0755);
+
+        EXPECT_EQ(Form1->WatchButton->text(), "Watch");
+        EXPECT_FALSE(Form1->WatchImage->isVisible());
+        EXPECT_TRUE(Form1->WatchModeRadio->isEnabled());
+        for (QMenu* menu : {Form1->File1, Form1->UpdateDatabase1, Form1->View1, Form1->Help1})
+            EXPECT_TRUE(menu->menuAction()->isEnabled()) << menu->title().toStdString();
+        EXPECT_FALSE(Form1->ContinueCheckBox->isChecked());
+        EXPECT_TRUE(recorder->allExpectedShown());
+        EXPECT_FALSE(recorder->unexpectedBoxes());
+    }
 }

@@ -52,13 +52,16 @@ void FakeWatchingHost::pressAbort() {
     stopWatching();
 }
 
-void FakeWatchingHost::loadAndScanPhoto(const AnsiString& name) {
+PhotoOutcome FakeWatchingHost::loadAndScanPhoto(const AnsiString& name) {
     calls.push_back("load " + name);
     CurrentImageName = name;
     out.fill(Field::CatalogNumber, "");
+    const auto failure = failing.find(name);
+    if (failure != failing.end()) return failure->second;
     const auto label = labels.find(name);
     const std::string read = label == labels.end() ? std::string() : label->second;
     if (duringScan) duringScan(name);
+    if (!running) return PhotoOutcome::Stopped;
     // The hand-off: the number read, kept fields as they are, the other boxes cleared.
     BarcodeFound = !read.empty();
     out.entries[Field::CatalogNumber] = read;
@@ -67,7 +70,8 @@ void FakeWatchingHost::loadAndScanPhoto(const AnsiString& name) {
         if (!FieldTable[i].Keep) out.entries[i].clear();
     const bool window = mode == WatchMode::BySpecimen || mode == WatchMode::PromptEachImage ||
                         (mode == WatchMode::RenameAndMove && !BarcodeFound);
-    if (!window) return;
+    if (!window) return PhotoOutcome::Loaded;
     calls.push_back("window " + name);
     if (atWindow) atWindow(name);
+    return PhotoOutcome::Loaded;
 }

@@ -34,8 +34,11 @@ public:
     // data-entry window, which the hand-off shows as the watching mode asks.
     std::map<std::string, std::string> labels;
     std::function<void(const std::string& photo)> atWindow;
-    // Runs after each scan, before the hand-off (e.g. the operator clicks Stop meanwhile).
+    // Runs during each scan (e.g. the operator clicks Stop meanwhile, which cuts the scan short:
+    // nothing is handed off).
     std::function<void(const std::string& photo)> duringScan;
+    // Photos that do not load, and how (NotReady, Unreadable); the others load.
+    std::map<std::string, PhotoOutcome> failing;
 
     std::vector<std::string> calls;  // "load IMG_1.jpg", "window IMG_1.jpg", "wait a|b", "hideWorkForms", ...
     int count(const std::string& call) const;
@@ -75,6 +78,6 @@ public:
     void openFieldSelection() override { calls.push_back("selectFields"); }
     void setDatabaseLabel(const AnsiString& name) override { calls.push_back("databaseLabel " + name); }
 
-    void loadAndScanPhoto(const AnsiString& name) override;
+    PhotoOutcome loadAndScanPhoto(const AnsiString& name) override;
     OutputHost& output() override { return out; }
 };

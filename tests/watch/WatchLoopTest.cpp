@@ -1,6 +1,8 @@
 // The Watch button and its polling loop: the stop role, the start with its question, the
 // watching state, and how the loop runs passes and ends.
 #include <algorithm>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 #include <gtest/gtest.h>
@@ -161,4 +163,50 @@ TEST_F(WatchLoop, StartRemovesLeftTemporariesThatNoWriterHolds) {
 
     for (const auto& path : leftovers) EXPECT_FALSE(Exists(path)) << path;
     EXPECT_TRUE(Exists(held.path()));
+}
+
+// However the loop ends - the run flag switched off inside a pass (a failed move, a refused
+// number), an abort request, an error leaving a pass - the window gets its idle look back, once.
+TEST_F(WatchLoop, EveryEndOfTheLoopRestoresTheIdleLookOnce) {
+    struct Case {
+        const char* way;
+        const char* label;  // of the one photo; "" none readable: the window opens
+        std::function<void(FakeWatchingHost&)> arrange;
+        bool throws;
+    };
+    const Case cases[] = {
+        {"run flag off in a pass", "QZX0000001",
+         [](FakeWatchingHost& h) { h.duringScan = [&h](const std::string&) { h.running = false; }; }, false},
+        {"abort request", "",
+         [](FakeWatchingHost& h) { h.atWindow = [&h](const std::string&) { h.abort = true; }; }, false},
+        {"error leaving a pass", "QZX0000001",
+         [](FakeWatchingHost& h) {
+             h.suffixAll = true;
+             h.startFails = true;
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        TempDir from, to;
+        FakeWatchingHost h{from.path(), to.path()};
+        WriteSettledFile(from.file("IMG_0001.jpg"), MakeJpeg({}));
+        h.labels = {{"IMG_0001.jpg", c.label}};
+        c.arrange(h);
+        IsProcessing = false;
+        ui->expectOkCancel(JpegQuestion, true);
+        ui->onSleep = [&](int) {
+            if (ui->sleeps.size() > 1000) h.stopWatching();  // never: the case's own end comes first
+        };
+
+        if (c.throws)
+            EXPECT_THROW(ClickWatchButton(h), std::invalid_argument);
+        else
+            ClickWatchButton(h);
+
+        EXPECT_EQ(h.count("stopWatching"), 1);
+        EXPECT_FALSE(h.stopCaption);
+        EXPECT_FALSE(h.running);
+        EXPECT_LT(ui->sleeps.size(), 1000u);
+    }
 }

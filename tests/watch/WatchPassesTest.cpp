@@ -43,6 +43,7 @@ protected:
     TempDir watched, destination;
     ScopedRecordingUi ui;
     FakeWatchingHost host{watched.path(), destination.path()};
+    UnreadablePhotos unreadable;
 };
 
 TEST_F(WatchPasses, RenameAndMoveScansEveryPhotoAndAsksOnlyWithoutBarcode) {
@@ -51,7 +52,7 @@ TEST_F(WatchPasses, RenameAndMoveScansEveryPhotoAndAsksOnlyWithoutBarcode) {
     host.labels = {{"IMG_0001.jpg", "QZX0000001"}, {"IMG_0003.jpg", "QZX0000001"}};
     host.atWindow = [&](const std::string&) { host.typeNumberAndContinue("QZX0000002"); };
 
-    RunWatchPass(host);
+    RunWatchPass(host, unreadable);
 
     EXPECT_EQ(ListFolderFiles(destination.path()),
               (Names{"Images.csv", "QZX0000001.jpg", "QZX0000001_1.jpg", "QZX0000002.JPG"}));
@@ -70,7 +71,7 @@ TEST_F(WatchPasses, AbortInTheWindowEndsThePassAndWatching) {
     Photos({"IMG_0001.jpg", "IMG_0002.jpg"});
     host.atWindow = [&](const std::string&) { host.pressAbort(); };
 
-    RunWatchPass(host);
+    RunWatchPass(host, unreadable);
 
     EXPECT_EQ(host.calls, (Names{"wait Searching for barcode...|", "load IMG_0001.jpg", "window IMG_0001.jpg",
                                  "stopWatching", "wait |Processed 1", "hideWorkForms", "closeWait"}));
@@ -89,7 +90,7 @@ TEST_F(WatchPasses, PromptEachImageSkipsCameraTemporariesAndCountsAfterRenaming)
     // camtmp01.jpg is a camera temporary to this pass; renaming waits a second for it each time.
     ui->expectMessage("Camera left tmp files in the watched folder").expectMessage("Camera left tmp files in the watched folder");
 
-    RunWatchPass(host);
+    RunWatchPass(host, unreadable);
 
     EXPECT_EQ(ListFolderFiles(destination.path()), (Names{"Images.csv", "QZX0000002.jpg", "QZX0000003.jpg"}));
     EXPECT_EQ(ListFolderFiles(watched.path()), (Names{"camtmp01.jpg"}));
@@ -109,7 +110,7 @@ TEST_F(WatchPasses, BySpecimenFirstPhotoDecidesAndTheOthersFollow) {
         host.typeNumberAndContinue("QZX0000007");
     };
 
-    RunWatchPass(host);
+    RunWatchPass(host, unreadable);
 
     EXPECT_EQ(ListFolderFiles(destination.path()),
               (Names{"Images.csv", "QZX0000007.jpg", "QZX0000007_1.jpg", "QZX0000007_2.jpg"}));
@@ -123,7 +124,7 @@ TEST_F(WatchPasses, BySpecimenFirstPhotoDecidesAndTheOthersFollow) {
     const std::string csv = ReadFileBytes(destination.file("Images.csv"));
     Photos({"D.jpg"});
     host.calls.clear();
-    RunWatchPass(host);
+    RunWatchPass(host, unreadable);
     EXPECT_TRUE(Exists(destination.file("QZX0000007_3.jpg")));
     EXPECT_EQ(host.calls, (Names{"closeWait"}));
     EXPECT_EQ(ReadFileBytes(destination.file("Images.csv")), csv);
@@ -139,7 +140,7 @@ TEST_F(WatchPasses, RenameOnlyRenamesInPlaceOnceAndReports) {
     // With the suffix format "@" nothing is cut: QZX0000002_b is longer than the format, so scanned.
     ui->expectMessage("1/3 renamed");
 
-    RunWatchPass(host);
+    RunWatchPass(host, unreadable);
 
     EXPECT_EQ(ListFolderFiles(watched.path()), (Names{"IMG_2.jpg", "QZX0000001.jpg", "QZX0000002_b.jpg", "QZX0012345a.jpg"}));
     EXPECT_EQ(host.calls, (Names{"wait Searching for barcode...|", "load IMG_1.jpg", "wait |Processed 1",
@@ -181,7 +182,7 @@ TEST_F(WatchPasses, EmptyFolderRunsOnlyTheClosingSteps) {
         IsNewSpecimen = c.newSpecimen;
         host.calls.clear();
         if (c.mode == WatchMode::RenameOnly) ui->expectMessage("0/0 renamed");
-        RunWatchPass(host);
+        RunWatchPass(host, unreadable);
         EXPECT_EQ(host.calls, c.calls);
     }
 }
@@ -192,24 +193,98 @@ TEST_F(WatchPasses, ErrorInsideAPassLeavesIsProcessingClear) {
     host.suffixAll = true;
     host.startFails = true;  // the suffix start edit holds no number
     host.duringScan = [](const std::string&) { EXPECT_TRUE(IsProcessing); };
-    EXPECT_THROW(RunWatchPass(host), std::invalid_argument);
+    EXPECT_THROW(RunWatchPass(host, unreadable), std::invalid_argument);
     EXPECT_FALSE(IsProcessing);
     EXPECT_TRUE(host.running);
 }
 
-// Stop Watching clicked while a photo is scanned: that photo is finished, the rest stay untouched.
+// Stop Watching clicked while a photo is scanned: the scan hands nothing off, so that photo and
+// the rest stay untouched.
 TEST_F(WatchPasses, StopInTheMiddleTakesNoFurtherPhoto) {
     Photos({"IMG_0001.jpg", "IMG_0002.jpg", "IMG_0003.jpg"});
     host.labels = {{"IMG_0001.jpg", "QZX0000001"}, {"IMG_0002.jpg", "QZX0000002"}, {"IMG_0003.jpg", "QZX0000003"}};
     host.duringScan = [&](const std::string& photo) {
         if (photo == "IMG_0002.jpg") host.stopWatching();
     };
+    const std::string second = ReadFileBytes(watched.file("IMG_0002.jpg"));
     const std::string third = ReadFileBytes(watched.file("IMG_0003.jpg"));
 
-    RunWatchPass(host);
+    RunWatchPass(host, unreadable);
 
-    EXPECT_EQ(ListFolderFiles(destination.path()), (Names{"Images.csv", "QZX0000001.jpg", "QZX0000002.jpg"}));
-    EXPECT_EQ(ListFolderFiles(watched.path()), (Names{"IMG_0003.jpg"}));
+    EXPECT_EQ(ListFolderFiles(destination.path()), (Names{"Images.csv", "QZX0000001.jpg"}));
+    EXPECT_EQ(ListFolderFiles(watched.path()), (Names{"IMG_0002.jpg", "IMG_0003.jpg"}));
+    EXPECT_EQ(ReadFileBytes(watched.file("IMG_0002.jpg")), second);
     EXPECT_EQ(ReadFileBytes(watched.file("IMG_0003.jpg")), third);
     EXPECT_EQ(host.count("load IMG_0003.jpg"), 0);
+    EXPECT_EQ(ProcessedCount, 1);
+}
+
+// A photo still being written and one that stays unreadable are left where they are and not
+// counted; watching goes on. Later passes take the first again, leave the second alone until its
+// size or time changes, and then take it like a new photo.
+TEST_F(WatchPasses, PhotosThatDoNotLoadStayAndOnlyAChangedOneIsTakenAgain) {
+    Photos({"IMG_0001.jpg", "IMG_0002.jpg", "IMG_0003.jpg", "IMG_0004.jpg"});
+    host.labels = {{"IMG_0001.jpg", "QZX0000001"}, {"IMG_0002.jpg", "QZX0000002"}, {"IMG_0004.jpg", "QZX0000004"}};
+    host.failing = {{"IMG_0002.jpg", PhotoOutcome::NotReady}, {"IMG_0003.jpg", PhotoOutcome::Unreadable}};
+
+    RunWatchPass(host, unreadable);
+    EXPECT_EQ(ListFolderFiles(destination.path()), (Names{"Images.csv", "QZX0000001.jpg", "QZX0000004.jpg"}));
+    EXPECT_EQ(ListFolderFiles(watched.path()), (Names{"IMG_0002.jpg", "IMG_0003.jpg"}));
+    EXPECT_EQ(ProcessedCount, 2);
+    EXPECT_TRUE(host.running);
+
+    host.calls.clear();
+    RunWatchPass(host, unreadable);
+    EXPECT_EQ(host.count("load IMG_0002.jpg"), 1);
+    EXPECT_EQ(host.count("load IMG_0003.jpg"), 0);
+
+    // The camera writes the unreadable photo again, whole this time.
+    host.failing.clear();
+    host.labels["IMG_0003.jpg"] = "QZX0000003";
+    WriteSettledFile(watched.file("IMG_0003.jpg"), MakeJpeg({true, false, 90, 24}));
+    RunWatchPass(host, unreadable);
+    EXPECT_EQ(ListFolderFiles(destination.path()),
+              (Names{"Images.csv", "QZX0000001.jpg", "QZX0000002.jpg", "QZX0000003.jpg", "QZX0000004.jpg"}));
+    EXPECT_TRUE(ListFolderFiles(watched.path()).empty());
+    EXPECT_TRUE(host.running);
+}
+
+// In By Specimen a photo that does not load never becomes the specimen's first photo: the next
+// one does. In Prompt Each Image and Rename Only it is neither shown nor counted.
+TEST_F(WatchPasses, EveryModeGoesOnPastAPhotoThatDoesNotLoad) {
+    struct Case {
+        int mode;
+        Names moved;  // into the destination, or renamed in place
+    };
+    const Case cases[] = {
+        {WatchMode::BySpecimen, {"Images.csv", "QZX0000002.jpg", "QZX0000002_1.jpg"}},
+        {WatchMode::PromptEachImage, {"Images.csv", "QZX0000002.jpg", "QZX0000003.jpg"}},
+        {WatchMode::RenameOnly, {"IMG_0001.jpg", "QZX0000002.jpg", "QZX0000003.jpg"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        TempDir from, to;
+        FakeWatchingHost other{from.path(), to.path()};
+        UnreadablePhotos remembered;
+        other.mode = c.mode;
+        IsNewSpecimen = true;
+        ProcessedCount = 0;
+        int width = 40;
+        for (const char* name : {"IMG_0001.jpg", "IMG_0002.jpg", "IMG_0003.jpg"})
+            WriteSettledFile(from.file(name), MakeJpeg({true, false, width++, 24}));
+        other.failing = {{"IMG_0001.jpg", PhotoOutcome::Unreadable}};
+        other.labels = {{"IMG_0002.jpg", "QZX0000002"}, {"IMG_0003.jpg", "QZX0000003"}};
+        other.atWindow = [&](const std::string& photo) { other.typeNumberAndContinue(other.labels[photo]); };
+        if (c.mode == WatchMode::RenameOnly) ui->expectMessage("2/2 renamed");
+
+        RunWatchPass(other, remembered);
+
+        EXPECT_EQ(other.count("window IMG_0001.jpg"), 0);
+        EXPECT_EQ(ListFolderFiles(c.mode == WatchMode::RenameOnly ? from.path() : to.path()), c.moved);
+        if (c.mode != WatchMode::RenameOnly) {
+            EXPECT_EQ(ListFolderFiles(from.path()), Names{"IMG_0001.jpg"});
+            EXPECT_TRUE(other.running);
+        }
+        EXPECT_EQ(ProcessedCount, c.mode == WatchMode::BySpecimen ? 0 : 2);  // By Specimen does not count
+    }
 }

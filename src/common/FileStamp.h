@@ -14,4 +14,5 @@ struct FileStamp {
     bool operator==(const FileStamp&) const = default;
 };
 
+// Not `exists` when stat fails; errno then tells why.
 FileStamp StampOf(const std::string& path);
