@@ -84,6 +84,24 @@ protected:
         host.entries[23] = exsiccataId;
     }
     std::string path() const { return dest.file("Images.csv"); }
+    using Rows = std::vector<std::vector<std::string>>;
+    // Writes one specimen (its boxes' texts by field) into a file as another program left it, the
+    // one change prompt, if any, answered Yes; checks the bytes, Python's rows and our reads.
+    void expectWrite(const std::string& before, const std::vector<std::pair<int, std::string>>& boxes,
+                     const std::string& prompt, const std::string& after, const std::string& encoding,
+                     const Rows& rows, const Rows& reads) {
+        WriteFileBytes(path(), before);
+        host.entries.assign(Field::Count, "");
+        for (const auto& [field, text] : boxes) host.entries[field] = text;
+        if (!prompt.empty()) ui.expectYesNo(prompt, true);
+        WriteCsvRecord(host);
+        EXPECT_TRUE(ui.allExpectedShown());
+        EXPECT_EQ(ReadFileBytes(path()), after);
+        const PythonCsv csv = ReadWithPython(path(), encoding);
+        ASSERT_TRUE(csv.ok);
+        EXPECT_EQ(csv.rows, rows);
+        for (const std::vector<std::string>& read : reads) EXPECT_EQ(ReadCsvRecord(host, read[0]), read);
+    }
 
     TempProgramFolder program;
     TempDir dest;
@@ -263,7 +281,6 @@ TEST_F(CsvFile, OtherRowsComeThroughByteForByte) {
     for (FieldRecord& r : FieldTable) r.Selected = false;
     FieldTable[0].Selected = FieldTable[2].Selected = true;
     const std::string header = "CatalogNumber,Collector\r\n";
-    using Rows = std::vector<std::vector<std::string>>;
     struct Case {
         const char* name;
         std::string before;
@@ -305,18 +322,7 @@ TEST_F(CsvFile, OtherRowsComeThroughByteForByte) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteFileBytes(path(), c.before);
-        host.entries.assign(Field::Count, "");
-        host.entries[0] = c.catalog;
-        host.entries[2] = c.collector;
-        if (!c.prompt.empty()) ui.expectYesNo(c.prompt, true);
-        WriteCsvRecord(host);
-        EXPECT_TRUE(ui.allExpectedShown());
-        EXPECT_EQ(ReadFileBytes(path()), c.after);
-        const PythonCsv csv = ReadWithPython(path(), c.encoding);
-        ASSERT_TRUE(csv.ok);
-        EXPECT_EQ(csv.rows, c.rows);
-        for (const std::vector<std::string>& read : c.reads) EXPECT_EQ(ReadCsvRecord(host, read[0]), read);
+        expectWrite(c.before, {{0, c.catalog}, {2, c.collector}}, c.prompt, c.after, c.encoding, c.rows, c.reads);
     }
 }
 
@@ -357,7 +363,6 @@ TEST_F(CsvFile, CellsAcrossLinesStayInTheirRecordAndStrayQuotesSwallowNothing) {
     for (FieldRecord& r : FieldTable) r.Selected = false;
     for (int f : {0, 2, 12}) FieldTable[f].Selected = true;
     const std::string header = "CatalogNumber,Collector,Locality\r\n";
-    using Rows = std::vector<std::vector<std::string>>;
     struct Case {
         const char* name;
         std::string before;
@@ -403,19 +408,8 @@ TEST_F(CsvFile, CellsAcrossLinesStayInTheirRecordAndStrayQuotesSwallowNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteFileBytes(path(), c.before);
-        host.entries.assign(Field::Count, "");
-        host.entries[0] = c.catalog;
-        host.entries[2] = c.collector;
-        host.entries[12] = c.locality;
-        if (!c.prompt.empty()) ui.expectYesNo(c.prompt, true);
-        WriteCsvRecord(host);
-        EXPECT_TRUE(ui.allExpectedShown());
-        EXPECT_EQ(ReadFileBytes(path()), c.after);
-        const PythonCsv csv = ReadWithPython(path());
-        ASSERT_TRUE(csv.ok);
-        EXPECT_EQ(csv.rows, c.rows);
-        for (const std::vector<std::string>& read : c.reads) EXPECT_EQ(ReadCsvRecord(host, read[0]), read);
+        expectWrite(c.before, {{0, c.catalog}, {2, c.collector}, {12, c.locality}}, c.prompt, c.after, "utf-8",
+                    c.rows, c.reads);
     }
 }
 
