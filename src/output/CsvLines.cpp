@@ -18,10 +18,15 @@ std::size_t RecordEnd(std::string_view bytes, std::size_t pos) {
         switch (cell) {
             case Cell::Start: cell = c == '"' ? Cell::Quoted : c == ',' ? Cell::Start : Cell::Plain; break;
             case Cell::Plain: if (c == ',') cell = Cell::Start; break;
-            case Cell::Quoted:
-                if (c == '"') cell = Cell::QuoteSeen;
-                else if (c == '\n') spans = true;
+            case Cell::Quoted: {
+                // Straight to the quote that ends the cell's text; line ends on the way are the cell's.
+                const std::size_t quote = std::min(bytes.find('"', i), bytes.size());
+                spans = spans || bytes.substr(i, quote - i).find('\n') != std::string_view::npos;
+                if (quote == bytes.size()) return std::string_view::npos;
+                i = quote;
+                cell = Cell::QuoteSeen;
                 break;
+            }
             case Cell::QuoteSeen:
                 if (c == '"') {
                     cell = Cell::Quoted;  // a doubled quote inside the cell
