@@ -119,6 +119,10 @@ bool TakenBySelf(const std::string& from, const std::string& to) {
 // while we hold it, so that the clean-up at the next start knows a killed move's leftover and
 // leaves a live one alone.
 int RenameOverReservation(const std::string& from, const std::string& to) {
+    // The note goes with this call: unpublished, its temporary is removed.
+    const HiddenTemporary note(FolderOfPath(to), ReservationNotePrefix);
+    if (note.fd() < 0) return note.error();
+    if (const int error = WriteAll(note.fd(), NameOfPath(to))) return error;
     const Fd reservation(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (reservation.get() < 0) return errno;
     struct stat reserved {};

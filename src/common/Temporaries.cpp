@@ -37,10 +37,27 @@ bool HoldsExactly(int fd, std::string_view bytes) {
     return n == static_cast<ssize_t>(bytes.size()) && std::string_view(content.data(), bytes.size()) == bytes;
 }
 
+// The reservation a killed move's note names, when it is still empty or holds only the mark and
+// nobody holds it locked. 1 when it was removed.
+int RemoveNotedReservation(int dirFd, int noteFd) {
+    std::string name(256, '\0');
+    const ssize_t n = ::pread(noteFd, name.data(), name.size(), 0);
+    if (n <= 0 || n >= static_cast<ssize_t>(name.size())) return 0;
+    name.resize(static_cast<std::size_t>(n));
+    if (name.find('/') != std::string::npos || name == "." || name == "..") return 0;
+    const Fd file(::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat open {}, named {};
+    if (file.get() < 0 || ::fstat(file.get(), &open) != 0 || !S_ISREG(open.st_mode)) return 0;
+    if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) return 0;
+    if (open.st_size != 0 && !HoldsExactly(file.get(), ReservationMark)) return 0;
+    if (::fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(open, named)) return 0;
+    return ::unlinkat(dirFd, name.c_str(), 0) == 0 ? 1 : 0;
+}
+
 }  // namespace
 
 bool IsTemporaryName(std::string_view name) {
-    for (const std::string_view prefix : {MoveTemporaryPrefix, NewTemporaryPrefix}) {
+    for (const std::string_view prefix : {MoveTemporaryPrefix, NewTemporaryPrefix, ReservationNotePrefix}) {
         if (!name.starts_with(prefix)) continue;
         const std::string_view rest = name.substr(prefix.size());
         return rest.size() == 6 && std::all_of(rest.begin(), rest.end(), IsAsciiLetterOrDigit);
@@ -76,6 +93,7 @@ int RemoveStaleTemporaries(const std::string& folder) {
         if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) continue;
         if (reservation && !HoldsExactly(file.get(), ReservationMark)) continue;
         if (::fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(open, named)) continue;
+        if (name.starts_with(ReservationNotePrefix)) removed += RemoveNotedReservation(dirFd, file.get());
         if (::unlinkat(dirFd, name.c_str(), 0) == 0) ++removed;
     }
     return removed;

@@ -9,6 +9,9 @@
 
 inline constexpr std::string_view MoveTemporaryPrefix = ".quenwick-move-";
 inline constexpr std::string_view NewTemporaryPrefix = ".quenwick-new-";
+// A note that holds the name a reservation is about to take: a kill before the reservation
+// holds its mark leaves an empty file, which only the note tells from an operator's.
+inline constexpr std::string_view ReservationNotePrefix = ".quenwick-name-";
 
 // The whole content of the empty-looking file that takes a name where a file system has no way
 // to give a name without replacing (PublishNoReplace): a move killed before the file took the
@@ -20,8 +23,8 @@ inline constexpr std::string_view ReservationMark = "quenwick: this name is rese
 bool IsTemporaryName(std::string_view name);
 
 // Removes from the folder (not from its subfolders) every regular file with a temporary's name,
-// and every name reservation (a file holding exactly ReservationMark), that no process holds
-// locked: the leftovers of killed moves, replaces and creations. Touches nothing else: other
+// and every name reservation (a file holding exactly ReservationMark, or an empty file that a
+// left note names), that no process holds locked: the leftovers of killed moves, replaces and creations. Touches nothing else: other
 // files, links, folders and temporaries and reservations still in use stay. A folder that
 // cannot be listed removes nothing. Returns how many were removed.
 int RemoveStaleTemporaries(const std::string& folder);

@@ -323,9 +323,16 @@ TEST_F(FilesTest, WritersWorkOnFileSystemsThatRefuseNoReplaceWaysAndModes)
 // being written (by another process or this one) and everything else stay.
 TEST_F(FilesTest, RemoveStaleTemporariesTakesOnlyWhatNoWriterHolds)
 {
-    const std::vector<std::string> stale = {".quenwick-move-AbC123", ".quenwick-new-x1Y2z3", "QZX0012345.jpg"};
-    for (const std::string& name : stale)
-        WriteFileBytes(dir.file(name), name[0] == '.' ? "half" : std::string(ReservationMark));
+    // Killed moves' reservations: one holding the mark, one still empty that a left note names.
+    const std::vector<std::pair<std::string, std::string>> staleFiles = {
+        {".quenwick-move-AbC123", "half"}, {".quenwick-new-x1Y2z3", "half"},
+        {"QZX0012345.jpg", std::string(ReservationMark)}, {".quenwick-name-Ab1234", "QZX0012347.jpg"},
+        {"QZX0012347.jpg", ""}, {".quenwick-name-Cd5678", "notes.txt"}};
+    std::vector<std::string> stale;
+    for (const auto& [name, content] : staleFiles) {
+        WriteFileBytes(dir.file(name), content);
+        stale.push_back(name);
+    }
     WriteFileBytes(dir.file(".quenwick-new-HELD01"), "busy");
     LockHolder otherWriter(dir.file(".quenwick-new-HELD01"));
     // A name another move has reserved right now, and the operator's files that only look alike.
@@ -335,6 +342,7 @@ TEST_F(FilesTest, RemoveStaleTemporariesTakesOnlyWhatNoWriterHolds)
         {"empty.jpg", ""},
         {"longer.txt", std::string(ReservationMark) + "x"},
         {"same size.txt", std::string(ReservationMark.size(), 'q')},
+        {"notes.txt", "named by a left note, but not empty"},
     };
     for (const auto& [name, content] : lookalikes)
         WriteFileBytes(dir.file(name), content);
@@ -352,7 +360,7 @@ TEST_F(FilesTest, RemoveStaleTemporariesTakesOnlyWhatNoWriterHolds)
     WriteFileBytes(dir.file(".quenwick-move-dir123/.quenwick-new-inside"), "in a subfolder");
     const auto before = FolderNames(dir.path());
 
-    EXPECT_EQ(RemoveStaleTemporaries(dir.path()), 3);
+    EXPECT_EQ(RemoveStaleTemporaries(dir.path()), 6);
 
     std::vector<std::string> expected;
     for (const std::string& name : before)
