@@ -31,7 +31,7 @@ bool pretendNoModeChange = false;
 std::function<void()> beforePublishNoReplace;
 std::function<void()> beforeSourceRemoval;
 std::function<void()> beforeSourceDelete;
-std::function<void()> afterReservation;
+std::function<void(bool marked)> duringReservation;
 
 // rename that refuses to replace; fails with EINVAL where the file system (or a test) lacks it
 int RenameNoReplace(const std::string& from, const std::string& to) {
@@ -125,6 +125,7 @@ int RenameOverReservation(const std::string& from, const std::string& to) {
     if (const int error = WriteAll(note.fd(), NameOfPath(to))) return error;
     const Fd reservation(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (reservation.get() < 0) return errno;
+    if (duringReservation) duringReservation(false);
     struct stat reserved {};
     // Only our own reservation may be replaced.
     const auto stillOurs = [&] {
@@ -137,7 +138,7 @@ int RenameOverReservation(const std::string& from, const std::string& to) {
     if (error == 0 && ::fstat(reservation.get(), &reserved) != 0) error = errno;
     if (error == 0 && !stillOurs()) return EEXIST;
     if (error == 0) {
-        if (afterReservation) afterReservation();
+        if (duringReservation) duringReservation(true);
         if (::rename(from.c_str(), to.c_str()) == 0) return 0;
         error = errno;
     }
@@ -404,5 +405,5 @@ void PretendNoModeChange(bool on) { pretendNoModeChange = on; }
 void BeforePublishNoReplace(std::function<void()> action) { beforePublishNoReplace = std::move(action); }
 void BeforeSourceRemoval(std::function<void()> action) { beforeSourceRemoval = std::move(action); }
 void BeforeSourceDelete(std::function<void()> action) { beforeSourceDelete = std::move(action); }
-void AfterReservation(std::function<void()> action) { afterReservation = std::move(action); }
+void DuringReservation(std::function<void(bool marked)> action) { duringReservation = std::move(action); }
 }  // namespace FileSystemTestHooks

@@ -86,6 +86,7 @@ void BeforePublishNoReplace(std::function<void()> action);
 void BeforeSourceRemoval(std::function<void()> action);
 // Runs after the source set aside was checked, just before it is deleted.
 void BeforeSourceDelete(std::function<void()> action);
-// Runs when a name has been reserved, just before the file is renamed over the reservation.
-void AfterReservation(std::function<void()> action);
+// Runs when a name has been reserved: at once (still empty), and once more when the reservation
+// holds its mark, just before the file is renamed over it.
+void DuringReservation(std::function<void(bool marked)> action);
 }  // namespace FileSystemTestHooks

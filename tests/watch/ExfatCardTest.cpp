@@ -214,9 +214,10 @@ TEST_F(ExfatCardTest, WritersAndTheCleanUpWorkOnTheCard) {
 }
 
 // Where the card refuses both no-replace ways, a move killed between reserving the name and
-// renaming over it leaves the reservation under the catalog number. The next start's clean-up
-// knows it by its content and removes it (with the copy's temporary), never a file of the
-// operator's, and the photo then gets its own name, whole.
+// renaming over it leaves the reservation under the catalog number, empty or holding its mark.
+// The next start's clean-up knows it by its note or its content and removes it (with the note
+// and the copy's temporary), never a file of the operator's, and the photo then gets its own
+// name, whole.
 TEST_F(ExfatCardTest, AMoveKilledAfterReservingTheNameLeavesNothingAfterTheNextStart) {
     const std::string dcim = card.makeFolder("DCIM");
     const std::string photos = card.makeFolder("Photos");
@@ -227,10 +228,13 @@ TEST_F(ExfatCardTest, AMoveKilledAfterReservingTheNameLeavesNothingAfterTheNextS
     const struct {
         const char* label;
         std::string watched;
-        int leftovers;  // the reservation, and the copy's temporary of a move from the disk
+        bool marked;    // the kill came after the reservation got its mark
+        int leftovers;  // the reservation, its note, and the copy's temporary of a move from the disk
     } cases[] = {
-        {"within the card", dcim, 1},
-        {"from the disk onto the card", disk.path(), 2},
+        {"within the card, still empty", dcim, false, 2},
+        {"within the card, marked", dcim, true, 2},
+        {"from the disk onto the card, still empty", disk.path(), false, 3},
+        {"from the disk onto the card, marked", disk.path(), true, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -240,14 +244,17 @@ TEST_F(ExfatCardTest, AMoveKilledAfterReservingTheNameLeavesNothingAfterTheNextS
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            FileSystemTestHooks::AfterReservation([] { ::raise(SIGKILL); });
+            FileSystemTestHooks::DuringReservation([&](bool marked) {
+                if (marked == c.marked) ::raise(SIGKILL);
+            });
             MoveFileNoReplace(photo, target);
             ::_exit(0);
         }
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the move was not killed";
-        EXPECT_EQ(ReadFileBytes(target), ReservationMark);  // what the kill left under the number
+        // What the kill left under the number.
+        EXPECT_EQ(ReadFileBytes(target), c.marked ? std::string(ReservationMark) : std::string());
 
         // The next start, then the photo's move.
         EXPECT_EQ(RemoveStaleTemporaries(photos), c.leftovers);
