@@ -35,7 +35,7 @@ class PrintingUi : public Ui {
 public:
     void showMessage(const std::string& text) override { std::printf("message: %s\n", text.c_str()); }
     bool askOkCancel(const std::string&) override { return true; }
-    bool askYesNo(const std::string&) override { return true; }
+    bool askYesNo(const std::string&, const std::string&) override { return true; }
     void showError(const std::string& text) override { std::printf("error: %s\n", text.c_str()); }
     void processEvents() override { QCoreApplication::processEvents(); }
     void sleepMs(int) override {}

@@ -63,7 +63,7 @@ class BenchUi : public Ui {
 public:
     void showMessage(const std::string& text) override { std::fprintf(stderr, "[message] %s\n", text.c_str()); }
     bool askOkCancel(const std::string&) override { return true; }
-    bool askYesNo(const std::string&) override { return true; }
+    bool askYesNo(const std::string&, const std::string&) override { return true; }
     void showError(const std::string& text) override { Fail("error box: " + text); }
     void processEvents() override { QCoreApplication::processEvents(); }
     void sleepMs(int ms) override

@@ -33,9 +33,9 @@ bool QtUi::askOkCancel(const std::string& text)
                   QMessageBox::Ok) == QMessageBox::Ok;
 }
 
-bool QtUi::askYesNo(const std::string& text)
+bool QtUi::askYesNo(const std::string& text, const std::string& caption)
 {
-    return RunBox(QMessageBox::Question, QApplication::applicationName(), text, QMessageBox::Yes | QMessageBox::No,
+    return RunBox(QMessageBox::NoIcon, QString::fromStdString(caption), text, QMessageBox::Yes | QMessageBox::No,
                   QMessageBox::Yes) == QMessageBox::Yes;
 }
 

@@ -6,7 +6,7 @@ class QtUi : public Ui {
 public:
     void showMessage(const std::string& text) override;
     bool askOkCancel(const std::string& text) override;
-    bool askYesNo(const std::string& text) override;
+    bool askYesNo(const std::string& text, const std::string& caption) override;
     void showError(const std::string& text) override;
     void processEvents() override;
     void sleepMs(int ms) override;

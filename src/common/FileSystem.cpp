@@ -11,6 +11,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +30,8 @@ bool pretendNoHardLinks = false;
 bool pretendNoModeChange = false;
 std::function<void()> beforePublishNoReplace;
 std::function<void()> beforeSourceRemoval;
+std::function<void()> beforeSourceDelete;
+std::function<void(bool marked)> duringReservation;
 
 // rename that refuses to replace; fails with EINVAL where the file system (or a test) lacks it
 int RenameNoReplace(const std::string& from, const std::string& to) {
@@ -111,21 +114,37 @@ bool TakenBySelf(const std::string& from, const std::string& to) {
     return EntriesNamedNoCase(folder, toName, found) == 0 && found == std::vector<std::string>{fromName};
 }
 
-// The last way to give a name without replacing: take the name with an empty file of our own
-// (O_EXCL refuses a taken one) and rename over that.
+// The last way to give a name without replacing: take the name with a file of our own (O_EXCL
+// refuses a taken one) and rename over that. The file holds the reservation mark and is locked
+// while we hold it, so that the clean-up at the next start knows a killed move's leftover and
+// leaves a live one alone.
 int RenameOverReservation(const std::string& from, const std::string& to) {
+    // The note goes with this call: unpublished, its temporary is removed.
+    const HiddenTemporary note(FolderOfPath(to), ReservationNotePrefix);
+    if (note.fd() < 0) return note.error();
+    if (const int error = WriteAll(note.fd(), NameOfPath(to))) return error;
     const Fd reservation(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (reservation.get() < 0) return errno;
+    if (duringReservation) duringReservation(false);
     struct stat reserved {};
-    if (reservation.get() < 0 || ::fstat(reservation.get(), &reserved) != 0) return errno;
-    // Only our own empty file may be replaced.
+    // Only our own reservation may be replaced.
     const auto stillOurs = [&] {
         struct stat named {};
-        return ::lstat(to.c_str(), &named) == 0 && SameFile(named, reserved) && named.st_size == 0;
+        return ::lstat(to.c_str(), &named) == 0 && SameFile(named, reserved) &&
+               named.st_size == static_cast<off_t>(ReservationMark.size());
     };
-    if (!stillOurs()) return EEXIST;
-    if (::rename(from.c_str(), to.c_str()) == 0) return 0;
-    const int error = errno;
-    if (stillOurs()) ::unlink(to.c_str());
+    ::flock(reservation.get(), LOCK_EX | LOCK_NB);  // where there are no locks, the clean-up cannot take one either
+    int error = WriteAll(reservation.get(), ReservationMark);
+    if (error == 0 && ::fstat(reservation.get(), &reserved) != 0) error = errno;
+    if (error == 0 && !stillOurs()) return EEXIST;
+    if (error == 0) {
+        if (duringReservation) duringReservation(true);
+        if (::rename(from.c_str(), to.c_str()) == 0) return 0;
+        error = errno;
+    }
+    struct stat open {}, named {};
+    if (::fstat(reservation.get(), &open) == 0 && ::lstat(to.c_str(), &named) == 0 && SameFile(open, named))
+        ::unlink(to.c_str());
     return error;
 }
 
@@ -163,6 +182,36 @@ int CopyContents(int from, int to, std::int64_t& copied) {
         copied += static_cast<std::int64_t>(chunk);
         if (fault) return EIO;
     }
+}
+
+// Whether another open file description has the file open for writing: a read lease cannot be
+// taken then. Where leases are not to be had (FUSE, a file of another user), false.
+bool HeldOpenForWriting(int readOnlyFd) {
+    // A writer opening the file while we hold the lease would signal us; SIGURG is ignored
+    // by default, unlike SIGIO, which would end the program.
+    ::fcntl(readOnlyFd, F_SETSIG, SIGURG);
+    if (::fcntl(readOnlyFd, F_SETLEASE, F_RDLCK) != 0) return errno == EAGAIN;
+    ::fcntl(readOnlyFd, F_SETLEASE, F_UNLCK);
+    return false;
+}
+
+// Renames the file at `path` to a fresh hidden temporary's name in its own folder. 0 or an errno.
+int SetAside(const std::string& path, std::string& aside) {
+    aside = JoinPath(FolderOfPath(path), std::string(MoveTemporaryPrefix) + "XXXXXX");
+    const Fd reserved(::mkostemp(aside.data(), O_CLOEXEC));
+    if (reserved.get() < 0) return errno;
+    if (::rename(path.c_str(), aside.c_str()) == 0) return 0;
+    const int error = errno;
+    ::unlink(aside.c_str());
+    return error;
+}
+
+// Gives a source set aside its name back, never replacing a file saved there meanwhile; when the
+// name is taken, it stays hidden under a name no clean-up removes.
+void PutBack(const std::string& aside, const std::string& source) {
+    if (PublishNoReplace(aside, source) == 0) return;
+    const std::string kept = JoinPath(FolderOfPath(aside), ".quenwick-kept-" + NameOfPath(aside).substr(MoveTemporaryPrefix.size()));
+    PublishNoReplace(aside, kept);
 }
 
 }  // namespace
@@ -284,7 +333,7 @@ int MoveByCopy(const std::string& source, const std::string& target) {
         if (published) {
             // Take back only our own copy, never a file someone put there meanwhile.
             struct stat now {};
-            if (::lstat(target.c_str(), &now) == 0 && SameFile(now, copyStat)) ::unlink(target.c_str());
+            if (::lstat(target.c_str(), &now) == 0 && SameFile(now, copyStat)) RemoveFileOfOurs(target);
         }
         return error;
     };
@@ -309,16 +358,27 @@ int MoveByCopy(const std::string& source, const std::string& target) {
     published = true;
     if (const int error = copy.syncFolder()) return fail(error);
 
-    // The path must still name the very file copied, unchanged: a version saved over it since
-    // (temp and rename) or bytes appended since would be lost with it. The next try moves them.
+    // The source is set aside under a hidden name in its own folder before it is checked and
+    // deleted: a version saved over its path from then on is a new file that stays. What is set
+    // aside must be the very file copied, unchanged and held open by no writer; else it goes back
+    // and the next try moves the new version.
     if (beforeSourceRemoval) beforeSourceRemoval();
+    if (::flock(in.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return fail(EBUSY);
     struct stat openNow {}, named {};
     if (::fstat(in.get(), &openNow) != 0) return fail(errno);
+    if (!Unchanged(before, openNow)) return fail(EBUSY);
+    std::string aside;
     // A source someone else removed meanwhile leaves our copy the only one: keep it.
-    if (::lstat(source.c_str(), &named) != 0) return errno == ENOENT ? 0 : fail(errno);
-    if (!SameFile(named, openNow) || !Unchanged(before, openNow)) return fail(EBUSY);
-    if (::unlink(source.c_str()) != 0 && errno != ENOENT) return fail(errno);
-    return 0;
+    if (const int error = SetAside(source, aside)) return error == ENOENT ? 0 : fail(error);
+    // The rename changed the file's change time; size and modification time still tell a write.
+    const bool copiedAsItIs = ::fstat(in.get(), &openNow) == 0 && ::lstat(aside.c_str(), &named) == 0 &&
+                              SameFile(named, openNow) && openNow.st_size == before.st_size &&
+                              SameTime(openNow.st_mtim, before.st_mtim) && !HeldOpenForWriting(in.get());
+    if (beforeSourceDelete) beforeSourceDelete();
+    if (copiedAsItIs && (::unlink(aside.c_str()) == 0 || errno == ENOENT)) return 0;
+    const int error = copiedAsItIs ? errno : EBUSY;
+    PutBack(aside, source);
+    return fail(error);
 }
 
 bool IsFileBusy(const std::string& path) {
@@ -333,12 +393,7 @@ bool IsFileBusy(const std::string& path) {
 
     Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) return errno == EWOULDBLOCK;  // a file server's write lease is in the way
-    // A writer opening the file while we hold the lease would signal us; SIGURG is ignored
-    // by default, unlike SIGIO, which would end the program.
-    ::fcntl(fd.get(), F_SETSIG, SIGURG);
-    if (::fcntl(fd.get(), F_SETLEASE, F_RDLCK) != 0) return errno == EAGAIN;
-    ::fcntl(fd.get(), F_SETLEASE, F_UNLCK);
-    return false;
+    return HeldOpenForWriting(fd.get());
 }
 
 namespace FileSystemTestHooks {
@@ -349,4 +404,6 @@ void PretendNoHardLinks(bool on) { pretendNoHardLinks = on; }
 void PretendNoModeChange(bool on) { pretendNoModeChange = on; }
 void BeforePublishNoReplace(std::function<void()> action) { beforePublishNoReplace = std::move(action); }
 void BeforeSourceRemoval(std::function<void()> action) { beforeSourceRemoval = std::move(action); }
+void BeforeSourceDelete(std::function<void()> action) { beforeSourceDelete = std::move(action); }
+void DuringReservation(std::function<void(bool marked)> action) { duringReservation = std::move(action); }
 }  // namespace FileSystemTestHooks

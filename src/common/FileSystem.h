@@ -55,7 +55,8 @@ int MoveByCopy(const std::string& source, const std::string& target);
 
 // Gives the file `from` the name `to` without ever replacing a file there: the refusing rename,
 // else a hard link plus unlink, else (file systems such as exFAT through FUSE refuse both) a
-// reservation of the name made with O_CREAT | O_EXCL, which the file is then renamed over.
+// reservation of the name made with O_CREAT | O_EXCL, which the file is then renamed over (a
+// kill in between leaves the reservation, which RemoveStaleTemporaries knows by its content).
 // 0, or an errno: EEXIST for a taken name, EXDEV across file systems.
 int PublishNoReplace(const std::string& from, const std::string& to);
 
@@ -81,6 +82,11 @@ void PretendNoHardLinks(bool on);
 void PretendNoModeChange(bool on);
 // Runs just before a name is given without replacing (another writer creating it meanwhile).
 void BeforePublishNoReplace(std::function<void()> action);
-// Runs after a cross-device copy was published, just before its source is removed.
+// Runs after a cross-device copy was published, just before its source is set aside to be removed.
 void BeforeSourceRemoval(std::function<void()> action);
+// Runs after the source set aside was checked, just before it is deleted.
+void BeforeSourceDelete(std::function<void()> action);
+// Runs when a name has been reserved: at once (still empty), and once more when the reservation
+// holds its mark, just before the file is renamed over it.
+void DuringReservation(std::function<void(bool marked)> action);
 }  // namespace FileSystemTestHooks

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -28,10 +30,34 @@ bool StillNamed(int fd, const std::string& path) {
     return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 && SameFile(open, named);
 }
 
+// The open file's whole content is exactly these bytes.
+bool HoldsExactly(int fd, std::string_view bytes) {
+    std::string content(bytes.size() + 1, '\0');
+    const ssize_t n = ::pread(fd, content.data(), content.size(), 0);
+    return n == static_cast<ssize_t>(bytes.size()) && std::string_view(content.data(), bytes.size()) == bytes;
+}
+
+// The reservation a killed move's note names, when it is still empty or holds only the mark and
+// nobody holds it locked. 1 when it was removed.
+int RemoveNotedReservation(int dirFd, int noteFd) {
+    std::string name(256, '\0');
+    const ssize_t n = ::pread(noteFd, name.data(), name.size(), 0);
+    if (n <= 0 || n >= static_cast<ssize_t>(name.size())) return 0;
+    name.resize(static_cast<std::size_t>(n));
+    if (name.find('/') != std::string::npos || name == "." || name == "..") return 0;
+    const Fd file(::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat open {}, named {};
+    if (file.get() < 0 || ::fstat(file.get(), &open) != 0 || !S_ISREG(open.st_mode)) return 0;
+    if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) return 0;
+    if (open.st_size != 0 && !HoldsExactly(file.get(), ReservationMark)) return 0;
+    if (::fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(open, named)) return 0;
+    return ::unlinkat(dirFd, name.c_str(), 0) == 0 ? 1 : 0;
+}
+
 }  // namespace
 
 bool IsTemporaryName(std::string_view name) {
-    for (const std::string_view prefix : {MoveTemporaryPrefix, NewTemporaryPrefix}) {
+    for (const std::string_view prefix : {MoveTemporaryPrefix, NewTemporaryPrefix, ReservationNotePrefix}) {
         if (!name.starts_with(prefix)) continue;
         const std::string_view rest = name.substr(prefix.size());
         return rest.size() == 6 && std::all_of(rest.begin(), rest.end(), IsAsciiLetterOrDigit);
@@ -42,23 +68,45 @@ bool IsTemporaryName(std::string_view name) {
 int RemoveStaleTemporaries(const std::string& folder) {
     DirHandle dir(::opendir(folder.c_str()));
     if (!dir) return 0;
-    std::vector<std::string> names;
-    while (const dirent* entry = ::readdir(dir.get()))
-        if (IsTemporaryName(entry->d_name)) names.emplace_back(entry->d_name);
-
     const int dirFd = ::dirfd(dir.get());
+    std::vector<std::pair<std::string, bool>> names;  // and whether it may be a reservation
+    while (const dirent* entry = ::readdir(dir.get())) {
+        if (IsTemporaryName(entry->d_name)) {
+            names.emplace_back(entry->d_name, false);
+            continue;
+        }
+        // Only the size is looked at here; the content is read below for a file of the mark's size.
+        struct stat st {};
+        if ((entry->d_type == DT_REG || entry->d_type == DT_UNKNOWN) &&
+            ::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            st.st_size == static_cast<off_t>(ReservationMark.size()))
+            names.emplace_back(entry->d_name, true);
+    }
+
     int removed = 0;
-    for (const std::string& name : names) {
+    for (const auto& [name, reservation] : names) {
         // O_NONBLOCK: something other than a file under such a name must not hold us up.
         const Fd file(::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         struct stat open {}, named {};
         if (file.get() < 0 || ::fstat(file.get(), &open) != 0 || !S_ISREG(open.st_mode)) continue;
         // A writer holds the lock as long as it lives; a killed writer's lock went with it.
         if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) continue;
+        if (reservation && !HoldsExactly(file.get(), ReservationMark)) continue;
         if (::fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(open, named)) continue;
+        if (name.starts_with(ReservationNotePrefix)) removed += RemoveNotedReservation(dirFd, file.get());
         if (::unlinkat(dirFd, name.c_str(), 0) == 0) ++removed;
     }
     return removed;
+}
+
+void RemoveFileOfOurs(const std::string& path) {
+    if (::unlink(path.c_str()) == 0 || errno != EACCES) return;
+    const std::string folder = FolderOfPath(path);
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0 || ::chmod(folder.c_str(), (st.st_mode & 07777) | S_IWUSR | S_IXUSR) != 0)
+        return;
+    ::unlink(path.c_str());
+    ::chmod(folder.c_str(), st.st_mode & 07777);
 }
 
 mode_t NewFileMode() {
@@ -89,7 +137,7 @@ HiddenTemporary::HiddenTemporary(const std::string& folder, std::string_view pre
 
 HiddenTemporary::~HiddenTemporary() {
     if (fd_ < 0) return;
-    if (!published_) ::unlink(path_.c_str());  // still locked, so the name is still ours
+    if (!published_) RemoveFileOfOurs(path_);  // still locked, so the name is still ours
     ::close(fd_);
 }
 

@@ -9,16 +9,29 @@
 
 inline constexpr std::string_view MoveTemporaryPrefix = ".quenwick-move-";
 inline constexpr std::string_view NewTemporaryPrefix = ".quenwick-new-";
+// A note that holds the name a reservation is about to take: a kill before the reservation
+// holds its mark leaves an empty file, which only the note tells from an operator's.
+inline constexpr std::string_view ReservationNotePrefix = ".quenwick-name-";
+
+// The whole content of the empty-looking file that takes a name where a file system has no way
+// to give a name without replacing (PublishNoReplace): a move killed before the file took the
+// name leaves it there, and only these bytes tell it from a file of the operator's.
+inline constexpr std::string_view ReservationMark = "quenwick: this name is reserved for a file being moved here\n";
 
 // A name our writers give their temporaries: one of the prefixes and six letters or digits.
 // Starts with ".", so listings leave it out; holds no "tmp" and does not end in ".jpg".
 bool IsTemporaryName(std::string_view name);
 
-// Removes from the folder (not from its subfolders) every regular file with a temporary's name
-// that no process holds locked: the leftovers of killed moves, replaces and creations. Touches
-// nothing else: other names, links, folders and temporaries still being written stay. A folder
-// that cannot be listed removes nothing. Returns how many were removed.
+// Removes from the folder (not from its subfolders) every regular file with a temporary's name,
+// and every name reservation (a file holding exactly ReservationMark, or an empty file that a
+// left note names), that no process holds locked: the leftovers of killed moves, replaces and creations. Touches nothing else: other
+// files, links, folders and temporaries and reservations still in use stay. A folder that
+// cannot be listed removes nothing. Returns how many were removed.
 int RemoveStaleTemporaries(const std::string& folder);
+
+// Removes a file of ours; where its folder was made read-only meanwhile and its mode may be
+// changed by us, the folder is opened for the removal and given back its mode.
+void RemoveFileOfOurs(const std::string& path);
 
 // The mode a new file gets: 0666 less the umask.
 mode_t NewFileMode();

@@ -15,7 +15,7 @@ public:
         std::fprintf(stderr, "%s [Cancel]\n", text.c_str());
         return false;
     }
-    bool askYesNo(const std::string& text) override
+    bool askYesNo(const std::string& text, const std::string&) override
     {
         std::fprintf(stderr, "%s [No]\n", text.c_str());
         return false;

@@ -8,7 +8,8 @@ public:
     virtual ~Ui() = default;
     virtual void showMessage(const std::string& text) = 0;
     virtual bool askOkCancel(const std::string& text) = 0;  // true for OK
-    virtual bool askYesNo(const std::string& text) = 0;     // true for Yes
+    // True for Yes; a box with its own caption, Yes the default, no icon.
+    virtual bool askYesNo(const std::string& text, const std::string& caption) = 0;
     virtual void showError(const std::string& text) = 0;    // the default error box
     virtual void processEvents() = 0;                       // pump the message queue
     virtual void sleepMs(int ms) = 0;

@@ -1,16 +1,59 @@
 #include "CsvLines.h"
 
-bool NextCsvLine(std::string_view bytes, std::size_t& pos, CsvLine& line) {
-    if (pos >= bytes.size()) return false;
-    const std::size_t lf = bytes.find('\n', pos);
-    if (lf == std::string_view::npos) {
-        line = {bytes.substr(pos), {}};
-        pos = bytes.size();
-        return true;
+#include <algorithm>
+
+namespace {
+
+enum class Cell { Start, Plain, Quoted, QuoteSeen };
+
+// Follows the record from `pos` through quoted cells: the offset of the LF that ends it, the
+// file's size when it runs to the end, or npos when it is damaged: a quote still open at the
+// end of the file, or a record across lines that is not sound CSV.
+std::size_t RecordEnd(std::string_view bytes, std::size_t pos) {
+    Cell cell = Cell::Start;
+    bool spans = false, sound = true;
+    for (std::size_t i = pos; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\n' && cell != Cell::Quoted) return spans && !sound ? std::string_view::npos : i;
+        switch (cell) {
+            case Cell::Start: cell = c == '"' ? Cell::Quoted : c == ',' ? Cell::Start : Cell::Plain; break;
+            case Cell::Plain: if (c == ',') cell = Cell::Start; break;
+            case Cell::Quoted: {
+                // Straight to the quote that ends the cell's text; line ends on the way are the cell's.
+                const std::size_t quote = std::min(bytes.find('"', i), bytes.size());
+                spans = spans || bytes.substr(i, quote - i).find('\n') != std::string_view::npos;
+                if (quote == bytes.size()) return std::string_view::npos;
+                i = quote;
+                cell = Cell::QuoteSeen;
+                break;
+            }
+            case Cell::QuoteSeen:
+                if (c == '"') {
+                    cell = Cell::Quoted;  // a doubled quote inside the cell
+                } else if (c == ',') {
+                    cell = Cell::Start;
+                } else if (!(c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')) {
+                    sound = false;
+                    cell = Cell::Plain;
+                }
+                break;
+        }
     }
-    const std::size_t end = lf > pos && bytes[lf - 1] == '\r' ? lf - 1 : lf;
-    line = {bytes.substr(pos, end - pos), bytes.substr(end, lf + 1 - end)};
-    pos = lf + 1;
+    return cell == Cell::Quoted || (spans && !sound) ? std::string_view::npos : bytes.size();
+}
+
+}  // namespace
+
+bool NextCsvRecord(std::string_view bytes, std::size_t& pos, CsvRecord& record) {
+    if (pos >= bytes.size()) return false;
+    std::size_t lf = RecordEnd(bytes, pos);
+    // A damaged record is its first line alone; that line leaves a quote open.
+    const bool damaged = lf == std::string_view::npos;
+    if (damaged) lf = std::min(bytes.find('\n', pos), bytes.size());
+    const std::size_t end = lf < bytes.size() && lf > pos && bytes[lf - 1] == '\r' ? lf - 1 : lf;
+    const std::size_t next = lf < bytes.size() ? lf + 1 : lf;
+    record = {bytes.substr(pos, end - pos), bytes.substr(end, next - end), damaged};
+    pos = next;
     return true;
 }
 

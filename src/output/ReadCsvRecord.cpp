@@ -9,15 +9,15 @@
 #include "Misc.h"
 #include "XmlText.h"
 
-std::vector<std::string> CsvRecordIn(std::string_view bytes, const std::string& key) {
+std::vector<std::string> CsvRecordBytesIn(std::string_view bytes, const std::string& key) {
     std::vector<std::string> values;
     if (key.empty()) return values;
     std::size_t pos = 0;
-    CsvLine line;
-    while (NextCsvLine(bytes, pos, line)) {
-        const std::string_view trimmed = TrimBlanks(line.text);
+    CsvRecord record;
+    while (NextCsvRecord(bytes, pos, record)) {
+        const std::string_view trimmed = TrimBlanks(record.text);
         if (CsvLineKey(trimmed) != key) continue;
-        // The whole line, from the key's first character; a row's opening quote is left out.
+        // The whole record, from the key's first character; a row's opening quote is left out.
         std::string_view text = trimmed.substr(trimmed[0] == '"' ? 1 : 0);
         const bool header = key == (FieldTable.empty() ? AnsiString("CatalogNumber") : FieldTable[Field::CatalogNumber].FieldName);
         const std::string_view separator = header ? "," : "\",\"";
@@ -31,12 +31,19 @@ std::vector<std::string> CsvRecordIn(std::string_view bytes, const std::string& 
                 piece = TrimBlanks(text.substr(0, at));
                 text.remove_prefix(at + separator.size());
             }
-            std::string value = SanitizeUtf8(piece);
+            // A cell another program wrote across lines reads as one line, as ours are written.
+            std::string value = CsvValue(piece);
             std::erase(value, '"');
             values.push_back(std::move(value));
         }
         break;
     }
+    return values;
+}
+
+std::vector<std::string> CsvRecordIn(std::string_view bytes, const std::string& key) {
+    std::vector<std::string> values = CsvRecordBytesIn(bytes, key);
+    for (std::string& value : values) value = SanitizeUtf8(value);
     return values;
 }
 

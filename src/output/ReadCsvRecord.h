@@ -4,7 +4,8 @@
 #include <vector>
 #include "OutputHost.h"
 
-// The header's names (key "CatalogNumber") or one specimen's values, whole, in column order;
+// The header's names (key "CatalogNumber") or one specimen's values, whole, in column order
+// (a cell written across lines comes back with a blank for each line break);
 // empty when the file is missing, unreadable, or has no line with the key. Bytes that are not
 // UTF-8 come back as U+FFFD.
 std::vector<std::string> ReadCsvRecord(const OutputHost& host, const std::string& key);
@@ -13,5 +14,9 @@ std::vector<std::string> ReadCsvRecord(const OutputHost& host, const std::string
 // read (after ReadTextFileBytes' message).
 bool ReadCsvFile(const OutputHost& host, std::string& bytes);
 
-// The same as ReadCsvRecord from the file's bytes already in memory: the uppermost line with the key.
+// The same as ReadCsvRecord from the file's bytes already in memory: the uppermost record with the key.
 std::vector<std::string> CsvRecordIn(std::string_view bytes, const std::string& key);
+
+// The same values with the file's own bytes, also where they are not UTF-8 (an older tool's
+// Latin-1): what a value the operator keeps is written back as.
+std::vector<std::string> CsvRecordBytesIn(std::string_view bytes, const std::string& key);

@@ -11,6 +11,7 @@
 #include "Misc.h"
 #include "ReadCsvRecord.h"
 #include "Ui.h"
+#include "XmlText.h"
 
 namespace {
 
@@ -20,9 +21,10 @@ std::string OrBlank(const std::string& text) { return text.empty() ? "(Blank)" :
 using Answers = std::map<std::tuple<int, std::string, std::string>, bool>;
 
 // Asks about every selected field whose value differs from the old row's column; the old row is
-// the file's uppermost one of the catalog number, taken from the bytes just read.
+// the file's uppermost one of the catalog number, taken from the bytes just read. A value that
+// stays as the file has it (unchanged, or kept with No) keeps the file's bytes.
 void PromptChanges(OutputHost& host, std::string_view bytes, const std::string& catalogNumber, Answers& answers) {
-    const std::vector<std::string> oldRow = CsvRecordIn(bytes, catalogNumber);
+    const std::vector<std::string> oldRow = CsvRecordBytesIn(bytes, catalogNumber);
     std::size_t column = 0;
     for (int field = 0; field < static_cast<int>(FieldTable.size()); ++field) {
         FieldRecord& record = FieldTable[field];
@@ -30,9 +32,13 @@ void PromptChanges(OutputHost& host, std::string_view bytes, const std::string& 
         const std::size_t k = column++;
         // The exsiccata identifier follows its abbreviation; it is never asked about.
         if (field == Field::ExsiccataeID || k >= oldRow.size()) continue;
-        const std::string& oldValue = oldRow[k];
-        const std::string newValue = CsvValue(record.Value);  // as the row will hold it
-        if (oldValue == newValue) continue;
+        const std::string& oldBytes = oldRow[k];
+        const std::string oldValue = SanitizeUtf8(oldBytes);  // as the entry box shows it
+        const std::string newValue = CsvValue(record.Value);   // as the row will hold it
+        if (oldBytes == newValue || oldValue == newValue) {
+            record.Value = oldBytes;
+            continue;
+        }
         const auto key = std::make_tuple(field, oldValue, newValue);
         auto known = answers.find(key);
         bool keepNew;
@@ -40,12 +46,13 @@ void PromptChanges(OutputHost& host, std::string_view bytes, const std::string& 
             keepNew = known->second;
         } else {
             keepNew = ui().askYesNo("Change in CSV File -- " + record.FieldName + ":\r\n Change \"" + OrBlank(oldValue) +
-                                    "\" to \"" + OrBlank(newValue) + "\"?");
+                                        "\" to \"" + OrBlank(newValue) + "\"?",
+                                    "Replace?");
             answers[key] = keepNew;
         }
         if (!keepNew) {
             host.setFieldText(field, oldValue);
-            record.Value = oldValue;
+            record.Value = oldBytes;
         }
     }
 }
@@ -94,24 +101,26 @@ void WriteCsvRecord(OutputHost& host) {
                 ui().showMessage("Error reading " + path);
                 return;
             }
-            // Lines that stay are copied byte for byte with their own line ends.
+            // Records that stay are copied byte for byte with their own line ends.
             content.reserve(bytes.size() + 1024);
             std::string_view firstLine;
             bool first = true;
             std::size_t pos = 0;
-            CsvLine line;
-            while (NextCsvLine(bytes, pos, line)) {
-                const std::string_view trimmed = TrimBlanks(line.text);
+            CsvRecord record;
+            while (NextCsvRecord(bytes, pos, record)) {
+                const std::string_view trimmed = TrimBlanks(record.text);
                 // Only a blank rest after the last line end goes.
-                if (line.ending.empty() && trimmed.empty()) break;
+                if (record.ending.empty() && trimmed.empty()) break;
                 if (!catalogNumber.empty() && CsvLineKey(trimmed) == catalogNumber) {
                     PromptChanges(host, bytes, catalogNumber, answers);
                     continue;
                 }
                 if (first) firstLine = trimmed;
                 first = false;
-                content.append(line.text);
-                content.append(line.ending.empty() ? std::string_view("\r\n") : line.ending);
+                content.append(record.text);
+                // A quote left open would make spreadsheets take every row after it into one cell.
+                if (record.unclosed) content += '"';
+                content.append(record.ending.empty() ? std::string_view("\r\n") : record.ending);
             }
             if (firstLine != header) {
                 ui().showMessage(

@@ -69,6 +69,31 @@ bool NumericReference(std::string_view body, std::uint32_t& code) {
     return true;
 }
 
+// Length of an encoded character that XML cannot hold at all at text[i] (U+FFFE, U+FFFF, or a
+// surrogate, which UTF-16 text with a lone half turns into), 0 for anything else.
+std::size_t NonXmlCharacterLength(std::string_view text, std::size_t i) {
+    if (i + 3 > text.size()) return 0;
+    const auto b0 = static_cast<std::uint8_t>(text[i]), b1 = static_cast<std::uint8_t>(text[i + 1]),
+               b2 = static_cast<std::uint8_t>(text[i + 2]);
+    if (b0 == 0xEF && b1 == 0xBF && (b2 == 0xBE || b2 == 0xBF)) return 3;
+    if (b0 == 0xED && b1 >= 0xA0 && b1 <= 0xBF && (b2 & 0xC0) == 0x80) return 3;
+    return 0;
+}
+
+// The text without the characters XML cannot hold, dropped like the control characters.
+std::string WithoutNonXmlCharacters(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        if (const std::size_t n = NonXmlCharacterLength(text, i)) {
+            i += n;
+            continue;
+        }
+        out += text[i++];
+    }
+    return out;
+}
+
 }  // namespace
 
 bool ParseNumericReference(std::string_view body, bool upperX, std::uint32_t& code) {
@@ -107,7 +132,7 @@ std::string SanitizeUtf8(std::string_view text) {
 }
 
 std::string EscapeXmlValue(std::string_view value, char quote) {
-    const std::string clean = SanitizeUtf8(value);
+    const std::string clean = SanitizeUtf8(WithoutNonXmlCharacters(value));
     std::string out;
     out.reserve(clean.size() + 16);
     for (char c : clean) {

@@ -6,7 +6,7 @@
 
 // A value ready to stand between quotes (quote '"' or '\'') or as element text (quote 0):
 // invalid UTF-8 becomes U+FFFD, TAB, LF and CR become character references, DEL and the other
-// control characters are dropped, every "&" becomes "&#038;", "<" and ">" become entities, a
+// control characters are dropped, and so are U+FFFE, U+FFFF and surrogates, every "&" becomes "&#038;", "<" and ">" become entities, a
 // double quote becomes an apostrophe, and inside single quotes an apostrophe becomes "&apos;".
 std::string EscapeXmlValue(std::string_view value, char quote = '"');
 

@@ -46,7 +46,7 @@ bool StderrUi::askOkCancel(const std::string& text)
     return false;
 }
 
-bool StderrUi::askYesNo(const std::string& text)
+bool StderrUi::askYesNo(const std::string& text, const std::string&)
 {
     std::fprintf(stderr, "[yesno] %s\n", text.c_str());
     return false;

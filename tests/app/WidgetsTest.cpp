@@ -209,24 +209,32 @@ TEST_F(WidgetsTest, QtUiBoxesAnswerWithTheButtonPressed)
         QMessageBox::StandardButton press;
         bool expectAnswer;
         const char* expectTitle;
+        QMessageBox::Icon expectIcon;
     };
     const Case cases[] = {
-        {"OK", [&] { return qtUi.askOkCancel("This will take several minutes"); }, QMessageBox::Ok, true, "Continue?"},
+        {"OK", [&] { return qtUi.askOkCancel("This will take several minutes"); }, QMessageBox::Ok, true, "Continue?",
+         QMessageBox::NoIcon},
         {"Cancel", [&] { return qtUi.askOkCancel("This will take several minutes"); }, QMessageBox::Cancel, false,
-         "Continue?"},
-        {"Yes", [&] { return qtUi.askYesNo("Replace?"); }, QMessageBox::Yes, true, "Quenwick"},
-        {"No", [&] { return qtUi.askYesNo("Replace?"); }, QMessageBox::No, false, "Quenwick"},
-        {"message", [&] { qtUi.showMessage("Update complete."); return true; }, QMessageBox::Ok, true, "Quenwick"},
-        {"error", [&] { qtUi.showError("disk full"); return true; }, QMessageBox::Ok, true, "Quenwick"},
+         "Continue?", QMessageBox::NoIcon},
+        {"Yes", [&] { return qtUi.askYesNo("Change in CSV File", "Replace?"); }, QMessageBox::Yes, true, "Replace?",
+         QMessageBox::NoIcon},
+        {"No", [&] { return qtUi.askYesNo("Change in CSV File", "Replace?"); }, QMessageBox::No, false, "Replace?",
+         QMessageBox::NoIcon},
+        {"message", [&] { qtUi.showMessage("Update complete."); return true; }, QMessageBox::Ok, true, "Quenwick",
+         QMessageBox::NoIcon},
+        {"error", [&] { qtUi.showError("disk full"); return true; }, QMessageBox::Ok, true, "Quenwick",
+         QMessageBox::Critical},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QString title;
+        QMessageBox::Icon icon = QMessageBox::Warning;
         bool pressed = false;
         QTimer::singleShot(0, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box) return;
             title = box->windowTitle();
+            icon = box->icon();
             if (QAbstractButton* b = box->button(c.press)) {
                 b->click();
                 pressed = true;
@@ -234,6 +242,7 @@ TEST_F(WidgetsTest, QtUiBoxesAnswerWithTheButtonPressed)
         });
         EXPECT_EQ(c.ask(), c.expectAnswer);
         EXPECT_TRUE(pressed);
+        EXPECT_EQ(icon, c.expectIcon);
         EXPECT_EQ(title.toStdString(), c.expectTitle);
     }
 }

@@ -323,11 +323,30 @@ TEST_F(FilesTest, WritersWorkOnFileSystemsThatRefuseNoReplaceWaysAndModes)
 // being written (by another process or this one) and everything else stay.
 TEST_F(FilesTest, RemoveStaleTemporariesTakesOnlyWhatNoWriterHolds)
 {
-    const std::vector<std::string> stale = {".quenwick-move-AbC123", ".quenwick-new-x1Y2z3"};
-    for (const std::string& name : stale)
-        WriteFileBytes(dir.file(name), "half");
+    // Killed moves' reservations: one holding the mark, one still empty that a left note names.
+    const std::vector<std::pair<std::string, std::string>> staleFiles = {
+        {".quenwick-move-AbC123", "half"}, {".quenwick-new-x1Y2z3", "half"},
+        {"QZX0012345.jpg", std::string(ReservationMark)}, {".quenwick-name-Ab1234", "QZX0012347.jpg"},
+        {"QZX0012347.jpg", ""}, {".quenwick-name-Cd5678", "notes.txt"}};
+    std::vector<std::string> stale;
+    for (const auto& [name, content] : staleFiles) {
+        WriteFileBytes(dir.file(name), content);
+        stale.push_back(name);
+    }
     WriteFileBytes(dir.file(".quenwick-new-HELD01"), "busy");
     LockHolder otherWriter(dir.file(".quenwick-new-HELD01"));
+    // A name another move has reserved right now, and the operator's files that only look alike.
+    WriteFileBytes(dir.file("QZX0012346.jpg"), std::string(ReservationMark));
+    LockHolder otherMove(dir.file("QZX0012346.jpg"));
+    const std::vector<std::pair<std::string, std::string>> lookalikes = {
+        {"empty.jpg", ""},
+        {"longer.txt", std::string(ReservationMark) + "x"},
+        {"same size.txt", std::string(ReservationMark.size(), 'q')},
+        {"notes.txt", "named by a left note, but not empty"},
+    };
+    for (const auto& [name, content] : lookalikes)
+        WriteFileBytes(dir.file(name), content);
+    ASSERT_EQ(::symlink("QZX0012345.jpg", dir.file("link.jpg").c_str()), 0);
     HiddenTemporary ownWriter(dir.path(), NewTemporaryPrefix);
     ASSERT_GE(ownWriter.fd(), 0);
     const std::vector<std::string> strangers = {
@@ -341,7 +360,7 @@ TEST_F(FilesTest, RemoveStaleTemporariesTakesOnlyWhatNoWriterHolds)
     WriteFileBytes(dir.file(".quenwick-move-dir123/.quenwick-new-inside"), "in a subfolder");
     const auto before = FolderNames(dir.path());
 
-    EXPECT_EQ(RemoveStaleTemporaries(dir.path()), 2);
+    EXPECT_EQ(RemoveStaleTemporaries(dir.path()), 6);
 
     std::vector<std::string> expected;
     for (const std::string& name : before)
@@ -351,10 +370,15 @@ TEST_F(FilesTest, RemoveStaleTemporariesTakesOnlyWhatNoWriterHolds)
     for (const std::string& name : strangers)
         EXPECT_EQ(ReadFileBytes(dir.file(name)), name);
     EXPECT_EQ(ReadFileBytes(dir.file(".quenwick-move-dir123/.quenwick-new-inside")), "in a subfolder");
+    for (const auto& [name, content] : lookalikes)
+        EXPECT_EQ(ReadFileBytes(dir.file(name)), content);
+    EXPECT_EQ(ReadFileBytes(dir.file("QZX0012346.jpg")), ReservationMark);
 
     // Once the other writer is gone, its temporary is a leftover too.
+    otherMove.release();  // the later holder first: it holds a copy of the earlier one's pipe
     otherWriter.release();
-    EXPECT_EQ(RemoveStaleTemporaries(dir.path()), 1);
+    EXPECT_EQ(RemoveStaleTemporaries(dir.path()), 2);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("QZX0012346.jpg")));
     EXPECT_FALSE(std::filesystem::exists(dir.file(".quenwick-new-HELD01")));
     EXPECT_EQ(RemoveStaleTemporaries(dir.file("no such folder")), 0);
 }

@@ -22,9 +22,9 @@ namespace {
 class HookedUi : public RecordingUi {
 public:
     std::function<void()> whileAsking;
-    bool askYesNo(const std::string& text) override {
+    bool askYesNo(const std::string& text, const std::string& caption) override {
         if (whileAsking) whileAsking();
-        return RecordingUi::askYesNo(text);
+        return RecordingUi::askYesNo(text, caption);
     }
 };
 
@@ -84,6 +84,24 @@ protected:
         host.entries[23] = exsiccataId;
     }
     std::string path() const { return dest.file("Images.csv"); }
+    using Rows = std::vector<std::vector<std::string>>;
+    // Writes one specimen (its boxes' texts by field) into a file as another program left it, the
+    // one change prompt, if any, answered Yes; checks the bytes, Python's rows and our reads.
+    void expectWrite(const std::string& before, const std::vector<std::pair<int, std::string>>& boxes,
+                     const std::string& prompt, const std::string& after, const std::string& encoding,
+                     const Rows& rows, const Rows& reads) {
+        WriteFileBytes(path(), before);
+        host.entries.assign(Field::Count, "");
+        for (const auto& [field, text] : boxes) host.entries[field] = text;
+        if (!prompt.empty()) ui.expectYesNo(prompt, true);
+        WriteCsvRecord(host);
+        EXPECT_TRUE(ui.allExpectedShown());
+        EXPECT_EQ(ReadFileBytes(path()), after);
+        const PythonCsv csv = ReadWithPython(path(), encoding);
+        ASSERT_TRUE(csv.ok);
+        EXPECT_EQ(csv.rows, rows);
+        for (const std::vector<std::string>& read : reads) EXPECT_EQ(ReadCsvRecord(host, read[0]), read);
+    }
 
     TempProgramFolder program;
     TempDir dest;
@@ -166,6 +184,8 @@ TEST_F(CsvFile, ChangedValuesAreAskedAboutAndNoRestoresTheEntryBox) {
         WriteCsvRecord(host);
         EXPECT_EQ(ReadCsvRecord(host, "QZX0000001"),
                   (std::vector<std::string>{"QZX0000001", c.collector, "", "", "X2"}));
+        for (const RecordingUi::Box& box : ui.shown) EXPECT_EQ(box.caption, "Replace?");
+        ui.shown.clear();
         if (!c.yes) {
             EXPECT_EQ(host.setCalls, (std::vector<std::pair<int, std::string>>{{2, "Old Name"}}));
             EXPECT_EQ(host.entries[2], "Old Name");
@@ -261,7 +281,6 @@ TEST_F(CsvFile, OtherRowsComeThroughByteForByte) {
     for (FieldRecord& r : FieldTable) r.Selected = false;
     FieldTable[0].Selected = FieldTable[2].Selected = true;
     const std::string header = "CatalogNumber,Collector\r\n";
-    using Rows = std::vector<std::vector<std::string>>;
     struct Case {
         const char* name;
         std::string before;
@@ -303,18 +322,7 @@ TEST_F(CsvFile, OtherRowsComeThroughByteForByte) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteFileBytes(path(), c.before);
-        host.entries.assign(Field::Count, "");
-        host.entries[0] = c.catalog;
-        host.entries[2] = c.collector;
-        if (!c.prompt.empty()) ui.expectYesNo(c.prompt, true);
-        WriteCsvRecord(host);
-        EXPECT_TRUE(ui.allExpectedShown());
-        EXPECT_EQ(ReadFileBytes(path()), c.after);
-        const PythonCsv csv = ReadWithPython(path(), c.encoding);
-        ASSERT_TRUE(csv.ok);
-        EXPECT_EQ(csv.rows, c.rows);
-        for (const std::vector<std::string>& read : c.reads) EXPECT_EQ(ReadCsvRecord(host, read[0]), read);
+        expectWrite(c.before, {{0, c.catalog}, {2, c.collector}}, c.prompt, c.after, c.encoding, c.rows, c.reads);
     }
 }
 
@@ -345,4 +353,95 @@ TEST_F(CsvFile, LineBreaksInAValueKeepItsRowOneLine) {
     ui.expectYesNo("Change in CSV File -- Collector:\r\n Change \"" + inRow + "\" to \"new lines\"?", true);
     WriteCsvRecord(host);
     EXPECT_EQ(ReadCsvRecord(host, "QZX1")[1], "new lines");
+}
+
+// Records as spreadsheets and Python's csv read them: a quoted cell goes on across line ends.
+// A quote that never closes soundly ends its record at its own line and is closed there when the
+// file is written, so no reader takes the rows after it into one cell.
+TEST_F(CsvFile, CellsAcrossLinesStayInTheirRecordAndStrayQuotesSwallowNothing) {
+    if (!HaveTool("python3")) GTEST_SKIP() << "python3 missing";
+    for (FieldRecord& r : FieldTable) r.Selected = false;
+    for (int f : {0, 2, 12}) FieldTable[f].Selected = true;
+    const std::string header = "CatalogNumber,Collector,Locality\r\n";
+    struct Case {
+        const char* name;
+        std::string before;
+        std::string catalog, collector, locality;
+        std::string prompt;  // the one change prompt answered Yes, or none
+        std::string after;
+        Rows rows;
+        Rows reads;  // what the reader gives for each row's key
+    };
+    const std::string bridgeCrLf = "\"L1\",\"Other\",\"near bridge\r\nM002, gravel road\"\r\n";
+    const std::string bridgeLf = "\"L1\",\"Other\",\"near bridge\nM002, gravel road\"\r\n";
+    const std::string m005 = "\"M005\",\"E\",\"w\"\r\n";
+    const std::string changeB = "Change in CSV File -- Collector:\r\n Change \"B\" to \"B2\"?";
+    const Case cases[] = {
+        {"another program's cell with CR LF inside, its second line like one of our rows",
+         header + "\"M002\",\"B\",\"y\"\r\n" + bridgeCrLf + m005, "M002", "B2", "y", changeB,
+         header + bridgeCrLf + m005 + "\"M002\",\"B2\",\"y\"\r\n",
+         {{"CatalogNumber", "Collector", "Locality"}, {"L1", "Other", "near bridge\r\nM002, gravel road"},
+          {"M005", "E", "w"}, {"M002", "B2", "y"}},
+         {{"L1", "Other", "near bridge M002, gravel road"}, {"M005", "E", "w"}, {"M002", "B2", "y"}}},
+        {"the same cell with a lone LF inside",
+         header + "\"M002\",\"B\",\"y\"\r\n" + bridgeLf + m005, "M002", "B2", "y", changeB,
+         header + bridgeLf + m005 + "\"M002\",\"B2\",\"y\"\r\n",
+         {{"CatalogNumber", "Collector", "Locality"}, {"L1", "Other", "near bridge\nM002, gravel road"},
+          {"M005", "E", "w"}, {"M002", "B2", "y"}},
+         {{"L1", "Other", "near bridge M002, gravel road"}, {"M002", "B2", "y"}}},
+        {"our own row whose cell was split across lines: the row goes whole and comes back on one line",
+         header + "\"F002\",\"first line\r\nsecond line\",\"z\"\r\n" + m005, "F002", "first line second line", "z",
+         "", header + m005 + "\"F002\",\"first line second line\",\"z\"\r\n",
+         {{"CatalogNumber", "Collector", "Locality"}, {"M005", "E", "w"}, {"F002", "first line second line", "z"}},
+         {{"F002", "first line second line", "z"}}},
+        {"a stray quote closed by the next row's first quote takes nothing of that row",
+         header + "\"M003\",\"C\",\"open\r\n\"M004\",\"D\",\"x\"\r\n" + m005, "M004", "D", "x", "",
+         header + "\"M003\",\"C\",\"open\"\r\n" + m005 + "\"M004\",\"D\",\"x\"\r\n",
+         {{"CatalogNumber", "Collector", "Locality"}, {"M003", "C", "open"}, {"M005", "E", "w"}, {"M004", "D", "x"}},
+         {{"M003", "C", "open"}, {"M004", "D", "x"}}},
+        {"a quote that never closes up to the end of the file",
+         header + "\"M003\",\"C\",\"open\r\nM004 note, no quotes\r\n", "M005", "E", "w", "",
+         header + "\"M003\",\"C\",\"open\"\r\nM004 note, no quotes\r\n" + m005,
+         {{"CatalogNumber", "Collector", "Locality"}, {"M003", "C", "open"}, {"M004 note", " no quotes"},
+          {"M005", "E", "w"}},
+         {{"M003", "C", "open"}, {"M005", "E", "w"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectWrite(c.before, {{0, c.catalog}, {2, c.collector}, {12, c.locality}}, c.prompt, c.after, "utf-8",
+                    c.rows, c.reads);
+    }
+}
+
+// Another tool's Latin-1 value that the operator keeps, by answering No or by leaving it as the
+// entry box shows it, is written back with its own bytes.
+TEST_F(CsvFile, AKeptValueKeepsItsBytes) {
+    if (!HaveTool("python3")) GTEST_SKIP() << "python3 missing";
+    for (FieldRecord& r : FieldTable) r.Selected = false;
+    for (int f : {0, 9}) FieldTable[f].Selected = true;
+    const std::string before = "CatalogNumber,Country\r\n\"B001\",\"C\xF4te\"\r\n";
+    const std::string shown = "C\xEF\xBF\xBDte";  // what the entry box got from the file
+    struct Case {
+        const char* name;
+        std::string country;
+        bool askedAndKept;
+    };
+    for (const Case& c : {Case{"No to a change", "Peru", true}, Case{"left as shown", shown, false}}) {
+        SCOPED_TRACE(c.name);
+        WriteFileBytes(path(), before);
+        host.entries.assign(Field::Count, "");
+        host.entries[0] = "B001";
+        host.entries[9] = c.country;
+        host.setCalls.clear();
+        if (c.askedAndKept) ui.expectYesNo("Change in CSV File -- Country:\r\n Change \"" + shown + "\" to \"Peru\"?", false);
+        WriteCsvRecord(host);
+        EXPECT_EQ(ReadFileBytes(path()), before);
+        EXPECT_EQ(host.entries[9], shown);
+        if (c.askedAndKept) {
+            EXPECT_EQ(host.setCalls, (std::vector<std::pair<int, std::string>>{{9, shown}}));
+        }
+        const PythonCsv csv = ReadWithPython(path(), "latin-1");
+        ASSERT_TRUE(csv.ok);
+        EXPECT_EQ(csv.rows, (std::vector<std::vector<std::string>>{{"CatalogNumber", "Country"}, {"B001", "C\xC3\xB4te"}}));
+    }
 }

@@ -97,6 +97,8 @@ TEST(XmpLayout, ValuesAreEscapedForXml) {
         {"line\nbreak", 0, "line&#10;break"},
         {"K\xC3\xB6ln \xE2\x80\x93 \xF0\x9F\x8C\xBF", '"', "K\xC3\xB6ln \xE2\x80\x93 \xF0\x9F\x8C\xBF"},
         {"bad \xC3 byte", '"', "bad \xEF\xBF\xBD byte"},
+        // XML has no place for U+FFFE, U+FFFF or a surrogate (a lone half of a UTF-16 pair).
+        {"tab\xEF\xBF\xBE|\xEF\xBF\xBF|\xED\xA0\x80|\xED\xBF\xBF|\xEF\xBF\xBD\xEE\x80\x80", '"', "tab||||\xEF\xBF\xBD\xEE\x80\x80"},
         {"a=b", '"', "a=b"},
     };
     for (const Case& c : cases) {

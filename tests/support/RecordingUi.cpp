@@ -20,25 +20,25 @@ const char* KindName(RecordingUi::Kind kind)
 
 RecordingUi& RecordingUi::expectMessage(std::string text)
 {
-    script_.push_back({Kind::Message, std::move(text), false});
+    script_.push_back({Kind::Message, std::move(text), false, {}});
     return *this;
 }
 
 RecordingUi& RecordingUi::expectOkCancel(std::string text, bool ok)
 {
-    script_.push_back({Kind::OkCancel, std::move(text), ok});
+    script_.push_back({Kind::OkCancel, std::move(text), ok, {}});
     return *this;
 }
 
 RecordingUi& RecordingUi::expectYesNo(std::string text, bool yes)
 {
-    script_.push_back({Kind::YesNo, std::move(text), yes});
+    script_.push_back({Kind::YesNo, std::move(text), yes, {}});
     return *this;
 }
 
 RecordingUi& RecordingUi::expectError(std::string text)
 {
-    script_.push_back({Kind::Error, std::move(text), false});
+    script_.push_back({Kind::Error, std::move(text), false, {}});
     return *this;
 }
 
@@ -58,7 +58,7 @@ bool RecordingUi::take(Kind kind, const std::string& text)
         answer = script_.front().answer;
         script_.pop_front();
     }
-    shown.push_back({kind, text, answer});
+    shown.push_back({kind, text, answer, {}});
     return answer;
 }
 
@@ -72,9 +72,11 @@ bool RecordingUi::askOkCancel(const std::string& text)
     return take(Kind::OkCancel, text);
 }
 
-bool RecordingUi::askYesNo(const std::string& text)
+bool RecordingUi::askYesNo(const std::string& text, const std::string& caption)
 {
-    return take(Kind::YesNo, text);
+    const bool answer = take(Kind::YesNo, text);
+    shown.back().caption = caption;
+    return answer;
 }
 
 void RecordingUi::showError(const std::string& text)

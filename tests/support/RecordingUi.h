@@ -19,6 +19,7 @@ public:
         Kind kind;
         std::string text;
         bool answer = false;
+        std::string caption;  // a Yes/No question's own caption
     };
 
     // The next box must be of this kind; an empty text accepts any text, otherwise the text must equal it.
@@ -29,7 +30,7 @@ public:
 
     void showMessage(const std::string& text) override;
     bool askOkCancel(const std::string& text) override;
-    bool askYesNo(const std::string& text) override;
+    bool askYesNo(const std::string& text, const std::string& caption) override;
     void showError(const std::string& text) override;
     void processEvents() override;  // counts pumps; runs Qt's queue when a QCoreApplication exists
     void sleepMs(int ms) override;  // records the wait; sleeps for real only when realSleep is set

@@ -4,6 +4,7 @@
 // device and mounted as fuseblk, which needs root and /dev/fuse; otherwise the tests are skipped
 // with the reason.
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
 
@@ -209,4 +211,62 @@ TEST_F(ExfatCardTest, WritersAndTheCleanUpWorkOnTheCard) {
     EXPECT_EQ(RemoveStaleTemporaries(folder), 1);
     EXPECT_EQ(AllEntries(folder).size(), 3u);
     EXPECT_TRUE(Exists(writing.path()));
+}
+
+// Where the card refuses both no-replace ways, a move killed between reserving the name and
+// renaming over it leaves the reservation under the catalog number, empty or holding its mark.
+// The next start's clean-up knows it by its note or its content and removes it (with the note
+// and the copy's temporary), never a file of the operator's, and the photo then gets its own
+// name, whole.
+TEST_F(ExfatCardTest, AMoveKilledAfterReservingTheNameLeavesNothingAfterTheNextStart) {
+    const std::string dcim = card.makeFolder("DCIM");
+    const std::string photos = card.makeFolder("Photos");
+    const std::string bytes = PatternBytes(256 * 1024 + 5, 9);
+    // The operator's own files: an empty one and one that holds the mark and more.
+    WriteSettledFile(JoinPath(photos, "QZX0099999.JPG"), "");
+    WriteSettledFile(JoinPath(photos, "QZX0099998.JPG"), std::string(ReservationMark) + "x");
+    const struct {
+        const char* label;
+        std::string watched;
+        bool marked;    // the kill came after the reservation got its mark
+        int leftovers;  // the reservation, its note, and the copy's temporary of a move from the disk
+    } cases[] = {
+        {"within the card, still empty", dcim, false, 2},
+        {"within the card, marked", dcim, true, 2},
+        {"from the disk onto the card, still empty", disk.path(), false, 3},
+        {"from the disk onto the card, marked", disk.path(), true, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string photo = JoinPath(c.watched, "IMG_0001.JPG");
+        const std::string target = JoinPath(photos, "QZX0012345.JPG");
+        WriteSettledFile(photo, bytes);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            FileSystemTestHooks::DuringReservation([&](bool marked) {
+                if (marked == c.marked) ::raise(SIGKILL);
+            });
+            MoveFileNoReplace(photo, target);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the move was not killed";
+        // What the kill left under the number.
+        EXPECT_EQ(ReadFileBytes(target), c.marked ? std::string(ReservationMark) : std::string());
+
+        // The next start, then the photo's move.
+        EXPECT_EQ(RemoveStaleTemporaries(photos), c.leftovers);
+        EXPECT_EQ(AllEntries(photos), (Names{"QZX0099998.JPG", "QZX0099999.JPG"}));
+        FakeWatchHost host;
+        host.watched = c.watched;
+        host.destination = photos;
+        EXPECT_TRUE(MoveFileWithRetry(host, "IMG_0001.JPG", "QZX0012345.JPG"));
+        EXPECT_TRUE(ReadFileBytes(target) == bytes);
+        EXPECT_FALSE(Exists(photo));
+        EXPECT_EQ(ReadFileBytes(JoinPath(photos, "QZX0099999.JPG")), "");
+        EXPECT_EQ(ReadFileBytes(JoinPath(photos, "QZX0099998.JPG")), std::string(ReservationMark) + "x");
+        ASSERT_EQ(::unlink(target.c_str()), 0);
+    }
 }

@@ -206,6 +206,73 @@ TEST(MoveByCopy, SourceReplacedOrGrownAfterTheCheckStaysForTheNextTry) {
     }
 }
 
+// The source is set aside under a hidden name, checked there and deleted: a writer between the
+// check and the delete never loses its bytes. A version saved over the path is a new file that
+// stays under the name; a writer that holds the file open keeps it, and the try fails.
+TEST(MoveByCopy, WriterBetweenTheCheckAndTheDeleteLosesNothing) {
+    const struct {
+        const char* label;
+        bool holdOpen;     // the writer had the file open before the move
+        int result;
+        const char* left;  // under the source's name afterwards
+        const char* moved; // in the target folder afterwards, or nothing
+    } cases[] = {
+        {"a version saved over the path (temp and rename)", false, 0, "version 2", "version 1"},
+        {"a writer holding the file open appends", true, EBUSY, "version 1 and more", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir from, to;
+        const std::string path = from.file("IMG_0001.CR2");
+        const std::string target = to.file("QZX0012345_1.CR2");
+        WriteSettledFile(path, "version 1");
+        const int writer = c.holdOpen ? ::open(path.c_str(), O_WRONLY | O_APPEND) : -1;
+        bool appended = false;
+        const auto append = [&] { appended = appended || ::write(writer, " and more", 9) == 9; };
+        FileSystemTestHooks::BeforeSourceDelete([&] {
+            if (c.holdOpen) return append();
+            WriteSettledFile(path + ".new", "version 2");
+            ASSERT_EQ(::rename((path + ".new").c_str(), path.c_str()), 0);
+        });
+        EXPECT_EQ(MoveByCopy(path, target), c.result);
+        FileSystemTestHooks::BeforeSourceDelete(nullptr);
+        if (c.holdOpen) {
+            append();  // the writer goes on and lets go
+            ::close(writer);
+        }
+        EXPECT_EQ(AllEntries(from.path()), Names{"IMG_0001.CR2"});
+        EXPECT_EQ(ReadFileBytes(path), c.left);
+        EXPECT_EQ(AllEntries(to.path()), c.moved ? Names{"QZX0012345_1.CR2"} : Names{});
+        if (c.moved) {
+            EXPECT_EQ(ReadFileBytes(target), c.moved);
+            continue;
+        }
+        EXPECT_EQ(MoveByCopy(path, target), 0);  // the next try takes the whole file
+        EXPECT_EQ(ReadFileBytes(target), c.left);
+        EXPECT_TRUE(AllEntries(from.path()).empty());
+    }
+}
+
+// A destination made read-only during the copy fails the try; its copy goes with it where the
+// folder's mode may be changed, and the folder keeps its mode.
+TEST(MoveByCopy, CopyInAFolderMadeReadOnlyMeanwhileIsRemoved) {
+    TempDir from, to;
+    const std::string path = from.file("IMG_0001.CR2");
+    WriteSettledFile(path, "photo");
+    FileSystemTestHooks::BeforeCopyCheck([&] { ASSERT_EQ(::chmod(to.path().c_str(), 0555), 0); });
+    {
+        PermissionBitsHold hold;
+        EXPECT_EQ(MoveByCopy(path, to.file("QZX0012345_1.CR2")), EACCES);
+    }
+    FileSystemTestHooks::BeforeCopyCheck(nullptr);
+    struct stat st {};
+    ASSERT_EQ(::stat(to.path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0555u);
+    ::chmod(to.path().c_str(), 0755);
+    EXPECT_TRUE(AllEntries(to.path()).empty());
+    EXPECT_EQ(ReadFileBytes(path), "photo");
+}
+
 // A FIFO, a link or a folder put in place of a listed file is refused at once, never waited on.
 TEST(MoveByCopy, SourceThatIsNoRegularFileIsRefusedWithoutWaiting) {
     const struct {

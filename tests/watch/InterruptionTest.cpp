@@ -2,7 +2,9 @@
 // until it is killed at a random moment. After every kill each file exists whole, exactly once
 // (the file in hand at the kill may be missing if it was still being created, or be there twice
 // if the kill fell between publishing its copy and removing its source), and the next start's
-// clean-up removes every temporary the child left, and nothing else.
+// clean-up removes every temporary and name reservation the child left, and nothing else. The
+// names are given by each of the no-replace ways in turn, the reservation included.
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <iostream>
@@ -53,17 +55,29 @@ int LastStarted(int report) {
     return last;
 }
 
-std::vector<std::string> Temporaries(const std::vector<std::string>& entries) {
+// A temporary, or a name reservation that a kill left under a file's name: holding the mark, or
+// still empty and named by a left note.
+bool IsLeftover(const std::string& folder, const std::string& name) {
+    if (IsTemporaryName(name)) return true;
+    const std::string bytes = ReadFileBytes(JoinPath(folder, name));
+    if (bytes == ReservationMark) return true;
+    if (!bytes.empty()) return false;
+    for (const std::string& entry : AllEntries(folder))
+        if (entry.starts_with(ReservationNotePrefix) && ReadFileBytes(JoinPath(folder, entry)) == name) return true;
+    return false;
+}
+
+std::vector<std::string> Leftovers(const std::string& folder, const std::vector<std::string>& entries) {
     std::vector<std::string> found;
     for (const std::string& name : entries)
-        if (IsTemporaryName(name)) found.push_back(name);
+        if (IsLeftover(folder, name)) found.push_back(name);
     return found;
 }
 
-std::vector<std::string> WithoutTemporaries(const std::vector<std::string>& entries) {
+std::vector<std::string> WithoutLeftovers(const std::string& folder, const std::vector<std::string>& entries) {
     std::vector<std::string> kept;
     for (const std::string& name : entries)
-        if (!IsTemporaryName(name)) kept.push_back(name);
+        if (!IsLeftover(folder, name)) kept.push_back(name);
     return kept;
 }
 
@@ -74,11 +88,11 @@ TEST(Interruption, EveryFileSurvivesARandomKillWholeAndOnceAndItsTemporariesGoAt
     ScopedRecordingUi ui;
     std::mt19937 random(20240611);
     std::uniform_int_distribution<int> runFor(0, LongestRunMicroseconds);
-    int kills = 0, killsLeavingTemporaries = 0, killsLeavingTwoCopies = 0, itemsChecked = 0;
+    int kills = 0, killsLeavingTemporaries = 0, killsLeavingReservations = 0, killsLeavingTwoCopies = 0, itemsChecked = 0;
 
     for (int trial = 0; trial < Trials && !::testing::Test::HasFailure(); ++trial) {
         SCOPED_TRACE("trial " + std::to_string(trial));
-        const PublishWay way = trial % 3 == 2 ? PublishWay::HardLink : PublishWay::RefusingRename;
+        const PublishWay way = AllPublishWays[trial % 3];
         PretendFileSystem pretend(way);
         TempDir watched, destination;
         int pipeFds[2];
@@ -109,7 +123,7 @@ TEST(Interruption, EveryFileSurvivesARandomKillWholeAndOnceAndItsTemporariesGoAt
             SCOPED_TRACE("item " + std::to_string(i) + " of " + std::to_string(last));
             int copies = 0;
             for (const std::string& path : {watched.file(PhotoName(i)), destination.file(MovedName(i))}) {
-                if (!Exists(path)) continue;
+                if (!Exists(path) || IsLeftover(FolderOfPath(path), NameOfPath(path))) continue;
                 ++copies;
                 EXPECT_TRUE(ReadFileBytes(path) == PhotoBytes(i)) << path << " is not whole";
             }
@@ -122,20 +136,25 @@ TEST(Interruption, EveryFileSurvivesARandomKillWholeAndOnceAndItsTemporariesGoAt
             }
         }
         // Beside the photos only the settings file, whole in one of its versions, and temporaries.
-        if (Exists(watched.file("Config.txt"))) {
+        if (Exists(watched.file("Config.txt")) && !IsLeftover(watched.path(), "Config.txt")) {
             ++expectedEntries;
             const std::string settings = ReadFileBytes(watched.file("Config.txt"));
             bool whole = false;
             for (int i = std::max(0, last - 1); i <= last; ++i) whole = whole || settings == SettingsText(i);
             EXPECT_TRUE(whole) << "Config.txt is torn";
         }
-        const auto kept = WithoutTemporaries(watchedEntries);
-        const auto keptDestination = WithoutTemporaries(destinationEntries);
+        const auto kept = WithoutLeftovers(watched.path(), watchedEntries);
+        const auto keptDestination = WithoutLeftovers(destination.path(), destinationEntries);
         EXPECT_EQ(kept.size() + keptDestination.size(), expectedEntries);
 
         // The next start.
-        const std::size_t left = Temporaries(watchedEntries).size() + Temporaries(destinationEntries).size();
+        const std::size_t left = Leftovers(watched.path(), watchedEntries).size() +
+                                 Leftovers(destination.path(), destinationEntries).size();
         killsLeavingTemporaries += left > 0;
+        for (const auto& [folder, entries] : {std::pair{watched.path(), watchedEntries}, std::pair{destination.path(), destinationEntries}}) {
+            const auto found = Leftovers(folder, entries);
+            killsLeavingReservations += std::any_of(found.begin(), found.end(), [](const std::string& n) { return !IsTemporaryName(n); });
+        }
         EXPECT_EQ(static_cast<std::size_t>(RemoveStaleTemporaries(watched.path()) +
                                            RemoveStaleTemporaries(destination.path())),
                   left);
@@ -144,6 +163,7 @@ TEST(Interruption, EveryFileSurvivesARandomKillWholeAndOnceAndItsTemporariesGoAt
     }
     std::cout << "kills: " << kills << ", items checked: " << itemsChecked
               << ", kills that left temporaries: " << killsLeavingTemporaries
+              << " (name reservations: " << killsLeavingReservations << ")"
               << ", kills between publishing a copy and removing its source: " << killsLeavingTwoCopies << "\n";
     EXPECT_TRUE(ui->shown.empty());
 }
