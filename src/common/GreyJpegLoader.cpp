@@ -5,14 +5,14 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <jpeglib.h>
 #include <jerror.h>
+
+#include "ReadAll.h"
+#include "UniqueFd.h"
 
 namespace {
 
@@ -161,29 +161,11 @@ GreyJpegReport decode(const std::uint8_t* data, std::size_t size, GreyBitmap& ou
     return report;
 }
 
-// The whole file, read to its end as it is now; false with errno set when it cannot be read.
-bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
-    constexpr std::size_t Chunk = 1 << 16;
-    for (;;) {
-        const std::size_t used = bytes.size();
-        bytes.resize(used + Chunk);
-        const ssize_t n = ::read(fd, bytes.data() + used, Chunk);
-        if (n < 0 && errno == EINTR) {
-            bytes.resize(used);
-            continue;
-        }
-        bytes.resize(used + static_cast<std::size_t>(n > 0 ? n : 0));
-        if (n <= 0) {
-            const int savedErrno = errno;
-            ::close(fd);
-            errno = savedErrno;
-            return n == 0;
-        }
-    }
+// The whole file, read to its end as it is now. 0, or the errno of the failing open or read.
+int readWholeFile(const std::string& path, std::string& bytes) {
+    const Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0) return errno;
+    return ReadAll(file.get(), bytes);
 }
 
 }  // namespace
@@ -240,15 +222,15 @@ GreyJpegReport DecodeGreyJpeg(const std::uint8_t* data, std::size_t size, GreyBi
 }
 
 GreyJpegReport LoadGreyJpeg(const std::string& path, GreyBitmap& out) {
-    std::vector<std::uint8_t> bytes;
-    if (!readWholeFile(path, bytes)) {
-        const int savedErrno = errno;
+    std::string bytes;
+    if (const int error = readWholeFile(path, bytes)) {
         clearKeepingMemory(out);
         GreyJpegReport report;
-        report.Message = std::strerror(savedErrno);
+        report.Message = std::strerror(error);
         return report;
     }
-    GreyJpegReport report = DecodeGreyJpeg(bytes.data(), bytes.size(), out);
+    GreyJpegReport report =
+        DecodeGreyJpeg(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), out);
     report.Opened = true;
     return report;
 }

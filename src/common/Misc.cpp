@@ -14,10 +14,12 @@
 
 #include "Globals.h"
 #include "Paths.h"
+#include "ReadAll.h"
 #include "SafeReplace.h"
 #include "ScopedFlag.h"
 #include "Temporaries.h"
 #include "Ui.h"
+#include "UniqueFd.h"
 #include "WriteAll.h"
 
 namespace {
@@ -303,42 +305,28 @@ void MarkLocation(const AnsiString& tag)
     WriteLog("Mark Location: " + tag);
 }
 
-bool ReadTextFileBytes(const AnsiString& file, std::string& bytes)
+bool ReadTextFileBytes(const AnsiString& path, std::string& bytes)
 {
     bytes.clear();
     try {
-        int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        const Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
         struct stat st {};
         // A writer of ours holding the file keeps us out, as an unshared open would.
-        if (fd >= 0 && (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || ::flock(fd, LOCK_SH | LOCK_NB) != 0)) {
-            ::close(fd);
-            fd = -1;
-        }
-        if (fd < 0) {
-            ui().showMessage("Unable to open file: " + file);
+        const bool opened = file.get() >= 0 && ::fstat(file.get(), &st) == 0 && !S_ISDIR(st.st_mode) &&
+                            ::flock(file.get(), LOCK_SH | LOCK_NB) == 0;
+        if (!opened) {
+            ui().showMessage("Unable to open file: " + path);
             return false;
         }
-        bytes.reserve(static_cast<std::size_t>(st.st_size));
-        char buffer[65536];
-        for (;;) {
-            const ssize_t got = ::read(fd, buffer, sizeof buffer);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0) {
-                ::close(fd);
-                bytes.clear();
-                ui().showMessage("Can't open " + file);
-                return false;
-            }
-            if (got == 0)
-                break;
-            bytes.append(buffer, static_cast<std::size_t>(got));
+        if (ReadAll(file.get(), bytes) != 0) {
+            bytes.clear();
+            ui().showMessage("Can't open " + path);
+            return false;
         }
-        ::close(fd);
         return true;
     } catch (const std::exception&) {
         bytes.clear();
-        ui().showMessage("Can't open " + file);
+        ui().showMessage("Can't open " + path);
         return false;
     }
 }

@@ -1,7 +1,6 @@
 #include "Xmp.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,7 +13,9 @@
 #include "Misc.h"
 #include "OwnWrites.h"
 #include "Paths.h"
+#include "ReadAll.h"
 #include "Ui.h"
+#include "UniqueFd.h"
 #include "XmpUpdate.h"
 
 namespace {
@@ -134,26 +135,13 @@ bool UpdateXmpSection(const std::string& bytes, const std::string& path, const F
 bool ReadFileToString(const std::string& path, std::string& bytes) {
     MarkLocation("RF1: " + path);
     bytes.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        WriteLog("Unable to read " + path + ": " + SystemErrorText(errno));
+    const Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const int error = file.get() < 0 ? errno : ReadAll(file.get(), bytes);
+    if (error != 0) {
+        bytes.clear();
+        WriteLog("Unable to read " + path + ": " + SystemErrorText(error));
         return false;
     }
-    char buffer[65536];
-    while (true) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int saved = errno;
-            ::close(fd);
-            bytes.clear();
-            WriteLog("Unable to read " + path + ": " + SystemErrorText(saved));
-            return false;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
     MarkLocation("RF2");
     return true;
 }
