@@ -21,9 +21,11 @@ constexpr std::size_t RequestLimit = 1000;
 
 constexpr std::string_view IdKey = "ometid\":";
 
-bool IsDigit(char c)
+// Where the run of digits that starts at `from` ends.
+std::size_t DigitsEnd(std::string_view text, std::size_t from)
 {
-    return c >= '0' && c <= '9';
+    while (from < text.size() && text[from] >= '0' && text[from] <= '9') ++from;
+    return from;
 }
 
 bool ToIdentifier(const std::string& digits, std::int64_t& value)
@@ -64,8 +66,7 @@ public:
     bool canMatchAt(std::size_t key)
     {
         const std::size_t digits = key + IdKey.size();
-        std::size_t end = digits;
-        while (end < page_.size() && IsDigit(page_[end])) ++end;
+        const std::size_t end = DigitsEnd(page_, digits);
         if (end == digits) return false;
         // The run after the identifier cannot pass a colon, so it ends at the first one; when
         // that stands right after the digits, the last digit must be the run.
@@ -111,8 +112,7 @@ FoundExsiccatae ExtractExsiccatae(std::string_view page)
             continue;
         }
         const std::size_t sign = key + IdKey.size();
-        std::size_t end = sign + 1;
-        while (end < page.size() && IsDigit(page[end])) ++end;
+        const std::size_t end = DigitsEnd(page, sign + 1);
         if (sign < page.size() && page[sign] == '-' && end > sign + 1)
             found.negativeIds.emplace_back(page.substr(sign, end - sign));
         key = page.find(IdKey, key + 1);

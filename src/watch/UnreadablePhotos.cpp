@@ -1,6 +1,6 @@
 #include "UnreadablePhotos.h"
 
-bool UnreadablePhotos::stillAsReported(const AnsiString& name, const FileStamp& now) const {
+bool UnreadablePhotos::stillAsReported(const AnsiString& name, const std::string& path) const {
     const auto photo = photos_.find(name);
-    return photo != photos_.end() && photo->second == now;
+    return photo != photos_.end() && photo->second == StampOf(path);
 }

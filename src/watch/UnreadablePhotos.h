@@ -10,8 +10,9 @@ class UnreadablePhotos {
 public:
     // `stamp`: the photo as it was before the load that found it unreadable.
     void remember(const AnsiString& name, const FileStamp& stamp) { photos_[name] = stamp; }
-    // True while the photo is exactly as it was when reported.
-    bool stillAsReported(const AnsiString& name, const FileStamp& now) const;
+    // True while the photo at `path` is exactly as it was when reported; only a photo reported
+    // before is looked at on disk.
+    bool stillAsReported(const AnsiString& name, const std::string& path) const;
     void forget(const AnsiString& name) { photos_.erase(name); }
 
 private:

@@ -39,7 +39,7 @@ public:
         const std::string path = JoinPath(folder_, name);
         struct stat st {};
         return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-               !unreadable_.stillAsReported(name, StampOf(path));
+               !unreadable_.stillAsReported(name, path);
     }
     void gave(const AnsiString& newName) {
         if (!newName.empty()) given_.push_back(newName);
