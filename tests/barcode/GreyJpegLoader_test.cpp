@@ -168,20 +168,9 @@ std::vector<std::uint8_t> ProgressiveGrey(int scans, int side) {
     encoding.scans = scans;
     std::vector<std::uint8_t> pixels(64 * 64);
     for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 37);
-    const std::string bytes = EncodeJpegPixels(pixels, 64, 64, encoding);
-    std::vector<std::uint8_t> jpeg(bytes.begin(), bytes.end());
-    for (std::size_t i = 2; i + 9 < jpeg.size();) {  // SOF2: length, precision, height, width
-        const std::size_t length = (std::size_t{jpeg[i + 2]} << 8) | jpeg[i + 3];
-        if (jpeg[i + 1] == 0xC2) {
-            for (std::size_t at : {i + 5, i + 7}) {
-                jpeg[at] = static_cast<std::uint8_t>(side >> 8);
-                jpeg[at + 1] = static_cast<std::uint8_t>(side & 0xFF);
-            }
-            break;
-        }
-        i += 2 + length;
-    }
-    return jpeg;
+    std::string bytes = EncodeJpegPixels(pixels, 64, 64, encoding);
+    ClaimProgressiveSize(bytes, side);
+    return {bytes.begin(), bytes.end()};
 }
 
 // Every scan runs over the whole picture the header claims: a few kilobytes of scans claiming

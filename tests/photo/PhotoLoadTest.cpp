@@ -16,6 +16,7 @@
 #include "PhotoTestSupport.h"
 #include "ProcessPhoto.h"
 #include "Renamer.h"
+#include "TestJpeg.h"
 
 namespace {
 
@@ -53,13 +54,6 @@ protected:
 };
 
 // A file as a writer leaves it when done: its last change a minute back.
-void SettleFile(const std::string& path)
-{
-    const timespec past{std::time(nullptr) - 60, 0};
-    const timespec times[2] = {past, past};
-    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
-}
-
 std::string PictureBytes(int width, int height)
 {
     std::vector<std::uint8_t> grey(static_cast<std::size_t>(width) * height);
@@ -216,19 +210,7 @@ std::string HostileProgressiveJpeg()
     spec.progressive = true;
     spec.fullColourResolution = true;
     std::string bytes = EncodeJpeg(std::vector<std::uint8_t>(64 * 64, 128), 64, 64, spec);
-    // The SOF2 segment: length (2), precision (1), height (2), width (2).
-    for (std::size_t i = 2; i + 9 < bytes.size();) {
-        const unsigned char marker = static_cast<unsigned char>(bytes[i + 1]);
-        const std::size_t length = (static_cast<unsigned char>(bytes[i + 2]) << 8) | static_cast<unsigned char>(bytes[i + 3]);
-        if (marker == 0xC2) {
-            for (std::size_t at : {i + 5, i + 7}) {
-                bytes[at] = static_cast<char>(8000 >> 8);
-                bytes[at + 1] = static_cast<char>(8000 & 0xFF);
-            }
-            break;
-        }
-        i += 2 + length;
-    }
+    ClaimProgressiveSize(bytes, 8000);
     // Comments enough for a bit per block: a shorter file would count as cut short.
     const std::string comment = std::string("\xFF\xFE\xFF\xFF", 4) + std::string(65533, ' ');
     return bytes.substr(0, 2) + comment + comment + bytes.substr(2);
@@ -261,11 +243,10 @@ TEST_F(PhotoLoadTest, APhotoThatIsNotScannedLeavesFieldZeroEmpty)
         const char* name;
         std::string bytes;
         const char* message;
-        bool runFlagAfter;
     };
     const Case cases[] = {
-        {"notes.jpg", "not a photo", "Unable to open image notes.jpg.  Is it a valid image?", true},
-        {"tiny.jpg", PictureBytes(90, 100), "", true},  // loads, too small to scan
+        {"notes.jpg", "not a photo", "Unable to open image notes.jpg.  Is it a valid image?"},
+        {"tiny.jpg", PictureBytes(90, 100), ""},  // loads, too small to scan
     };
     ModalWatcher watcher;
     for (const Case& c : cases) {
@@ -282,7 +263,7 @@ TEST_F(PhotoLoadTest, APhotoThatIsNotScannedLeavesFieldZeroEmpty)
         EXPECT_EQ(EntryOf(Field::CatalogNumber).text(), "");
         EXPECT_FALSE(BarcodeFound);
         EXPECT_EQ(watcher.showings, 0);
-        EXPECT_EQ(Form1->ContinueCheckBox->isChecked(), c.runFlagAfter);
+        EXPECT_TRUE(Form1->ContinueCheckBox->isChecked());  // watching goes on
         EXPECT_EQ(LogCount("Mark Location: AOSR -- QZX0000001"), 0);
     }
     EXPECT_EQ(ScanBitmap.Width, 90);  // the tiny photo did load

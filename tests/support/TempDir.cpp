@@ -1,6 +1,8 @@
 #include "TempDir.h"
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -56,4 +58,16 @@ void WriteFileBytes(const std::string& path, const std::string& bytes)
     out.close();
     if (!out)
         ADD_FAILURE() << "cannot write " << path;
+}
+
+void SetFileTimes(const std::string& path, timespec time)
+{
+    const timespec times[2] = {time, time};
+    if (::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+        ADD_FAILURE() << "cannot set the times of " << path;
+}
+
+void SettleFile(const std::string& path)
+{
+    SetFileTimes(path, {std::time(nullptr) - 60, 0});
 }

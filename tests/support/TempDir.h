@@ -1,4 +1,5 @@
 #pragma once
+#include <ctime>
 #include <string>
 
 // A fresh folder under the system temp folder, removed with everything in it at the end.
@@ -30,3 +31,8 @@ private:
 // Reads or writes a whole file as bytes (test helpers; they fail the test on error).
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
+
+// Gives the file (not a link's target) this modification and access time; fails the test on error.
+void SetFileTimes(const std::string& path, timespec time);
+// A file as a writer that finished a minute ago leaves it: not busy by the one-second rule.
+void SettleFile(const std::string& path);

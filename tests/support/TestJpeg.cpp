@@ -75,3 +75,20 @@ std::string EncodeJpegPixels(const std::vector<std::uint8_t>& pixels, int width,
     std::free(buffer);
     return bytes;
 }
+
+void ClaimProgressiveSize(std::string& jpeg, int side)
+{
+    // Segments by their lengths up to SOF2: length (2), precision (1), height (2), width (2).
+    for (std::size_t i = 2; i + 9 < jpeg.size();) {
+        const std::size_t length =
+            (std::size_t{static_cast<unsigned char>(jpeg[i + 2])} << 8) | static_cast<unsigned char>(jpeg[i + 3]);
+        if (static_cast<unsigned char>(jpeg[i + 1]) == 0xC2) {
+            for (std::size_t at : {i + 5, i + 7}) {
+                jpeg[at] = static_cast<char>(side >> 8);
+                jpeg[at + 1] = static_cast<char>(side & 0xFF);
+            }
+            return;
+        }
+        i += 2 + length;
+    }
+}

@@ -19,3 +19,7 @@ struct JpegEncoding {
 // JPEG bytes of interleaved pixels: rows top to bottom, `components` bytes a pixel, no padding.
 std::string EncodeJpegPixels(const std::vector<std::uint8_t>& pixels, int width, int height,
                              const JpegEncoding& encoding = {});
+
+// Makes the progressive frame header (SOF2) of the JPEG bytes claim `side` x `side` pixels, as a
+// crafted file does; the scans stay those of the real picture.
+void ClaimProgressiveSize(std::string& jpeg, int side);

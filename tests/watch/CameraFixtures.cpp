@@ -46,12 +46,6 @@ void WriteWhole(const std::string& path, const std::string& bytes, int flags) {
     ::close(fd);
 }
 
-void LetGo(const std::string& path) {
-    const timespec past{std::time(nullptr) - 60, 0};
-    const timespec times[2] = {past, past};
-    ::utimensat(AT_FDCWD, path.c_str(), times, 0);
-}
-
 }  // namespace
 
 std::string SpecimenPhotoJpeg(const std::string& number, unsigned seed) {
@@ -94,7 +88,7 @@ void Camera::shoot(const CameraShot& shot) {
         const std::string path = JoinPath(folder_, name);
         steps_.push_back([=] {
             WriteWhole(path, bytes, O_CREAT | O_EXCL);
-            LetGo(path);
+            SettleFile(path);
         });
     }
     const std::string final = JoinPath(folder_, shot.name);
@@ -105,7 +99,7 @@ void Camera::shoot(const CameraShot& shot) {
             *fd = ::open(final.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
             if (*fd < 0 || ::write(*fd, shot.bytes.data(), half) != static_cast<ssize_t>(half))
                 throw std::runtime_error("cannot write " + final);
-            LetGo(final);
+            SettleFile(final);
         });
         for (int i = 0; i < shot.pauseSteps; ++i) steps_.push_back([] {});
         steps_.push_back([=] {
@@ -113,7 +107,7 @@ void Camera::shoot(const CameraShot& shot) {
             const bool whole = ::write(*fd, shot.bytes.data() + half, rest) == static_cast<ssize_t>(rest);
             ::close(*fd);
             if (!whole) throw std::runtime_error("short write " + final);
-            LetGo(final);
+            SettleFile(final);
         });
     } else if (shot.viaTemporary) {
         const std::string temporary = JoinPath(folder_, shot.name.substr(0, shot.name.rfind('.')) + ".tmp");
@@ -121,13 +115,13 @@ void Camera::shoot(const CameraShot& shot) {
         steps_.push_back([=] { WriteWhole(temporary, shot.bytes.substr(0, half), O_CREAT | O_EXCL); });
         steps_.push_back([=] { WriteWhole(temporary, shot.bytes.substr(half), O_APPEND); });
         steps_.push_back([=] {
-            LetGo(temporary);
+            SettleFile(temporary);
             if (::rename(temporary.c_str(), final.c_str()) != 0) throw std::runtime_error("rename " + temporary);
         });
     } else {
         steps_.push_back([=] {
             WriteWhole(final, shot.bytes, O_CREAT | O_EXCL);
-            LetGo(final);
+            SettleFile(final);
         });
     }
 }

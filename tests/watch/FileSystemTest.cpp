@@ -227,19 +227,20 @@ TEST(MoveByCopy, WriterBetweenTheCheckAndTheDeleteLosesNothing) {
         const std::string target = to.file("QZX0012345_1.CR2");
         WriteSettledFile(path, "version 1");
         const int writer = c.holdOpen ? ::open(path.c_str(), O_WRONLY | O_APPEND) : -1;
-        bool appended = false;
-        const auto append = [&] { appended = appended || ::write(writer, " and more", 9) == 9; };
+        int hookRuns = 0;
         FileSystemTestHooks::BeforeSourceDelete([&] {
-            if (c.holdOpen) return append();
+            ++hookRuns;
+            if (c.holdOpen) {
+                ASSERT_EQ(::write(writer, " and more", 9), 9);
+                return;
+            }
             WriteSettledFile(path + ".new", "version 2");
             ASSERT_EQ(::rename((path + ".new").c_str(), path.c_str()), 0);
         });
         EXPECT_EQ(MoveByCopy(path, target), c.result);
         FileSystemTestHooks::BeforeSourceDelete(nullptr);
-        if (c.holdOpen) {
-            append();  // the writer goes on and lets go
-            ::close(writer);
-        }
+        EXPECT_EQ(hookRuns, 1);  // the bytes came between the check and the delete
+        if (c.holdOpen) ::close(writer);  // the writer lets go
         EXPECT_EQ(AllEntries(from.path()), Names{"IMG_0001.CR2"});
         EXPECT_EQ(ReadFileBytes(path), c.left);
         EXPECT_EQ(AllEntries(to.path()), c.moved ? Names{"QZX0012345_1.CR2"} : Names{});

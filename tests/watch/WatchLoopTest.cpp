@@ -194,6 +194,7 @@ TEST_F(WatchLoop, EveryEndOfTheLoopRestoresTheIdleLookOnce) {
         h.labels = {{"IMG_0001.jpg", c.label}};
         c.arrange(h);
         IsProcessing = false;
+        ui->sleeps.clear();  // each case its own bound
         ui->expectOkCancel(JpegQuestion, true);
         ui->onSleep = [&](int) {
             if (ui->sleeps.size() > 1000) h.stopWatching();  // never: the case's own end comes first

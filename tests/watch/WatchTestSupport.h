@@ -39,10 +39,7 @@ struct FakeWatchHost : WatchHost {
 // A modification time long past, with nanoseconds, so that copies can be seen to keep it.
 inline constexpr timespec SettledTime{1700000000, 123456789};
 
-inline void SetTimes(const std::string& path, timespec mtime) {
-    const timespec times[2] = {mtime, mtime};
-    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
-}
+inline void SetTimes(const std::string& path, timespec mtime) { SetFileTimes(path, mtime); }
 
 // A file as a finished camera leaves it: its last change well in the past.
 inline void WriteSettledFile(const std::string& path, const std::string& bytes) {
