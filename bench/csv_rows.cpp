@@ -136,24 +136,24 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
 
+    // The two files take turns, so that a slower spell of the machine weighs on both alike.
     constexpr long SpreadsheetRows = 200000, DamagedRecords = 4000;
-    std::printf("\nspreadsheet rows\tdamaged\twhole_ms\tdamaged_ms\tratio\n");
-    double whole = 0;
-    for (const long damaged : {0L, DamagedRecords}) {
-        std::string content = BuildCsvHeader(host) + "\r\n";
-        for (long n = 0; n < SpreadsheetRows; ++n)
-            content += SpreadsheetRowFor(n, damaged && n % (SpreadsheetRows / damaged) == 7);
-        std::vector<double> added;
-        for (int r = 0; r < 5; ++r) {
-            ReplaceFileContents(path, content);
-            Specimen(host, SpreadsheetRows + r);
-            added.push_back(TimeMs([&] { WriteCsvRecord(host); }));
-        }
-        const double a = Median(added);
-        if (!damaged) whole = a;
-        std::printf("%ld\t%ld\t%.2f\t%.2f\t%.2f\n", SpreadsheetRows, damaged, whole, a, a / whole);
-        std::fflush(stdout);
+    std::string whole = BuildCsvHeader(host) + "\r\n", damaged = whole;
+    for (long n = 0; n < SpreadsheetRows; ++n) {
+        whole += SpreadsheetRowFor(n, false);
+        damaged += SpreadsheetRowFor(n, n % (SpreadsheetRows / DamagedRecords) == 7);
     }
+    std::vector<double> wholeMs, damagedMs;
+    for (int r = 0; r < 9; ++r) {
+        for (auto [content, times] : {std::pair{&whole, &wholeMs}, std::pair{&damaged, &damagedMs}}) {
+            ReplaceFileContents(path, *content);
+            Specimen(host, SpreadsheetRows + r);
+            times->push_back(TimeMs([&] { WriteCsvRecord(host); }));
+        }
+    }
+    const double w = Median(wholeMs), d = Median(damagedMs);
+    std::printf("\nspreadsheet rows\tdamaged\twhole_ms\tdamaged_ms\tratio\n");
+    std::printf("%ld\t%ld\t%.2f\t%.2f\t%.2f\n", SpreadsheetRows, DamagedRecords, w, d, d / w);
     std::filesystem::remove_all(base);
     return 0;
 }

@@ -18,6 +18,9 @@ RecordEnd FindRecordEnd(std::string_view bytes, std::size_t pos) {
     bool crossed = false;     // the quoted cell went on over a line end
     std::size_t limit = bytes.size();  // after damage: the end of the line the record ends with
     bool damaged = false;
+    // Most records hold no quote at all: they end at their line's end.
+    const std::size_t lf = std::min(bytes.find('\n', pos), limit);
+    if (bytes.substr(pos, lf - pos).find('"') == npos) return {lf, false};
     for (std::size_t i = pos;; ++i) {
         if (cell == Cell::Quoted) {
             // Straight to the quote that ends the cell's text; line ends on the way are the cell's.
@@ -71,19 +74,23 @@ RecordEnd FindRecordEnd(std::string_view bytes, std::size_t pos) {
 // record's end.
 std::size_t ReadCell(std::string_view record, std::size_t pos, std::string& cell) {
     cell.clear();
-    bool quoted = pos < record.size() && record[pos] == '"';
-    for (std::size_t i = quoted ? pos + 1 : pos; i < record.size(); ++i) {
-        const char c = record[i];
+    const std::size_t size = record.size();
+    bool quoted = pos < size && record[pos] == '"';
+    for (std::size_t i = quoted ? pos + 1 : pos; i < size;) {
         if (!quoted) {
-            if (c == ',') return i + 1;
-            cell += c;  // a quote inside an unquoted cell, or after a closing quote, is text
-        } else if (c != '"') {
-            cell += c;
-        } else if (i + 1 < record.size() && record[i + 1] == '"') {
-            cell += '"';
-            ++i;
+            // A quote inside an unquoted cell, or after a closing quote, is text.
+            const std::size_t comma = std::min(record.find(',', i), size);
+            cell.append(record.substr(i, comma - i));
+            return comma == size ? npos : comma + 1;
+        }
+        const std::size_t quote = std::min(record.find('"', i), size);
+        cell.append(record.substr(i, quote - i));
+        if (quote + 1 < size && record[quote + 1] == '"') {
+            cell += '"';  // a doubled quote
+            i = quote + 2;
         } else {
             quoted = false;
+            i = quote + 1;
         }
     }
     return npos;
