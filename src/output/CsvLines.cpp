@@ -46,7 +46,7 @@ RecordEnd FindRecordEnd(std::string_view bytes, std::size_t pos) {
             case Cell::Plain:
                 if (c == ',') cell = Cell::Start;
                 break;
-            case Cell::Quoted:
+            case Cell::Quoted:  // crossed above in one search
                 break;
             case Cell::QuoteSeen:
                 if (c == '"') {
