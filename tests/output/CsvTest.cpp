@@ -231,9 +231,11 @@ TEST_F(CsvFile, RefusedFilesKeepTheirBytes) {
         {"other header over the specimen's changed row", "CatalogNumber,Collector\r\n\"QZX0000001\",\"Old\"\r\n",
          "The current .CSV file does not contain the same field names\r\nas currently configured. .CSV Data will "
          "not be written.\r\nBut image has been renamed and moved to the destination folder."},
-        {"lines that end in CR alone", Header + "\r\"QZX0000001\",\"Old\",\"\",\"\",\"\"\r\"QZX7\",\"B\",\"\",\"\",\"\"\r",
+        {"lines that end in CR alone",
+         Header + "\r\"QZX0000001\",\"Old\",\"\",\"\",\"\"\r\"QZX7\",\"B\",\"\",\"\",\"\"\r",
          "The .CSV file " + path() + " has lines that end in CR alone (old Mac line ends).\r\nSave it with CR LF "
-         "line ends.  .CSV Data will not be written.\r\nBut image has been renamed and moved to the destination folder."},
+         "line ends.  .CSV Data will not be written.\r\nBut image has been renamed and moved to the destination "
+         "folder."},
         {"empty file", "", "Error reading " + path()},
         // Read up to the zero byte and written back, the rows after it would be lost.
         {"zero byte inside a row",
