@@ -24,7 +24,7 @@ RecordEnd FindRecordEnd(std::string_view bytes, std::size_t pos) {
     for (std::size_t i = pos;; ++i) {
         if (cell == Cell::Quoted) {
             // Straight to the quote that ends the cell's text; line ends on the way are the cell's.
-            const std::size_t quote = std::min(bytes.find('"', i), limit);
+            const std::size_t quote = std::min(bytes.substr(0, limit).find('"', i), limit);
             if (quote == limit) {
                 // Open to the end of the file, whose last line end still ends the record.
                 const bool lastLineEnd = !damaged && limit > pos && bytes[limit - 1] == '\n';
