@@ -6,6 +6,9 @@
 // One tab-separated line per size: rows, bytes, then the median milliseconds of the peer (read
 // the file, replace it whole), of a new specimen's row appended, and of an existing row written
 // again (unchanged values, so no prompt: it moves to the end), each with its ratio to the peer.
+// Then a file as a spreadsheet saves it (no quotes) of 200,000 rows, whole and with 4,000 records
+// another program damaged (a stray quote in one cell, a quote opened in a later cell that never
+// closes): a new specimen's row written into each, and the ratio of the damaged to the whole.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -68,6 +71,16 @@ std::string RowFor(BenchHost& host, long n) {
     return BuildCsvRow(host) + "\r\n";
 }
 
+// The same specimen as a spreadsheet saves it, quotes only where a cell needs them; a damaged
+// record holds a stray quote in one cell and opens another that never closes.
+std::string SpreadsheetRowFor(long n, bool damaged) {
+    char catalog[32];
+    std::snprintf(catalog, sizeof catalog, "QZX%07ld", n);
+    const std::string number = damaged ? "5\" high" : std::to_string(n % 9000);
+    const std::string locality = damaged ? "\"3 km N of the bridge" : "3 km N of the bridge";
+    return std::string(catalog) + ",Smith J.," + number + ",2019-06-14,Usnea florida,Peru,Cusco," + locality + "\r\n";
+}
+
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -122,6 +135,25 @@ int main(int argc, char** argv) {
         std::printf("%ld\t%zu\t%.2f\t%.2f\t%.2f\t%.2f\t%.2f\n", rows, content.size(), p, a, a / p, s, s / p);
         std::fflush(stdout);
     }
+
+    // The two files take turns, so that a slower spell of the machine weighs on both alike.
+    constexpr long SpreadsheetRows = 200000, DamagedRecords = 4000;
+    std::string whole = BuildCsvHeader(host) + "\r\n", damaged = whole;
+    for (long n = 0; n < SpreadsheetRows; ++n) {
+        whole += SpreadsheetRowFor(n, false);
+        damaged += SpreadsheetRowFor(n, n % (SpreadsheetRows / DamagedRecords) == 7);
+    }
+    std::vector<double> wholeMs, damagedMs;
+    for (int r = 0; r < 9; ++r) {
+        for (auto [content, times] : {std::pair{&whole, &wholeMs}, std::pair{&damaged, &damagedMs}}) {
+            ReplaceFileContents(path, *content);
+            Specimen(host, SpreadsheetRows + r);
+            times->push_back(TimeMs([&] { WriteCsvRecord(host); }));
+        }
+    }
+    const double w = Median(wholeMs), d = Median(damagedMs);
+    std::printf("\nspreadsheet rows\tdamaged\twhole_ms\tdamaged_ms\tratio\n");
+    std::printf("%ld\t%ld\t%.2f\t%.2f\t%.2f\n", SpreadsheetRows, DamagedRecords, w, d, d / w);
     std::filesystem::remove_all(base);
     return 0;
 }

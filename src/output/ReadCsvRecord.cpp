@@ -4,41 +4,34 @@
 
 #include "CsvFilePath.h"
 #include "CsvLines.h"
-#include "FieldTable.h"
-#include "Globals.h"
 #include "Misc.h"
 #include "XmlText.h"
 
-std::vector<std::string> CsvRecordBytesIn(std::string_view bytes, const std::string& key) {
-    std::vector<std::string> values;
-    if (key.empty()) return values;
-    std::size_t pos = 0;
-    CsvRecord record;
-    while (NextCsvRecord(bytes, pos, record)) {
-        const std::string_view trimmed = TrimBlanks(record.text);
-        if (CsvLineKey(trimmed) != key) continue;
-        // The whole record, from the key's first character; a row's opening quote is left out.
-        std::string_view text = trimmed.substr(trimmed[0] == '"' ? 1 : 0);
-        const bool header = key == (FieldTable.empty() ? AnsiString("CatalogNumber") : FieldTable[Field::CatalogNumber].FieldName);
-        const std::string_view separator = header ? "," : "\",\"";
-        while (!text.empty()) {
-            // Every piece but the last loses blanks and control characters at its ends.
-            const std::size_t at = text.find(separator);
-            std::string_view piece = text;
-            if (at == std::string_view::npos) {
-                text = {};
-            } else {
-                piece = TrimBlanks(text.substr(0, at));
-                text.remove_prefix(at + separator.size());
-            }
-            // A cell another program wrote across lines reads as one line, as ours are written.
-            std::string value = CsvValue(piece);
-            std::erase(value, '"');
-            values.push_back(std::move(value));
+std::vector<std::string> CsvRecordValues(std::string_view record) {
+    std::vector<std::string> values = CsvCells(TrimBlanks(record));
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        // Every value but the last loses blanks and control characters at its ends.
+        std::string_view value = values[i];
+        if (i + 1 < values.size()) value = TrimBlanks(value);
+        // A cell another program wrote across lines reads as one line, as ours are written; a
+        // double quote reads as the two single quotes an entry box stores it as.
+        std::string text;
+        for (const char c : CsvValue(value)) {
+            if (c == '"') text += "''";
+            else text += c;
         }
-        break;
+        values[i] = std::move(text);
     }
     return values;
+}
+
+std::vector<std::string> CsvRecordBytesIn(std::string_view bytes, const std::string& key) {
+    if (key.empty()) return {};
+    std::size_t pos = ByteOrderMarkLength(bytes);
+    CsvRecord record;
+    while (NextCsvRecord(bytes, pos, record))
+        if (CsvRecordKey(TrimBlanks(record.text)) == key) return CsvRecordValues(record.text);
+    return {};
 }
 
 std::vector<std::string> CsvRecordIn(std::string_view bytes, const std::string& key) {

@@ -15,16 +15,17 @@
 
 namespace {
 
+const std::string ImageMoved = "But image has been renamed and moved to the destination folder.";
+
 std::string OrBlank(const std::string& text) { return text.empty() ? "(Blank)" : text; }
 
 // An answer given once for one change holds when the same change comes up again.
 using Answers = std::map<std::tuple<int, std::string, std::string>, bool>;
 
 // Asks about every selected field whose value differs from the old row's column; the old row is
-// the file's uppermost one of the catalog number, taken from the bytes just read. A value that
-// stays as the file has it (unchanged, or kept with No) keeps the file's bytes.
-void PromptChanges(OutputHost& host, std::string_view bytes, const std::string& catalogNumber, Answers& answers) {
-    const std::vector<std::string> oldRow = CsvRecordBytesIn(bytes, catalogNumber);
+// the file's uppermost one of the catalog number. A value that stays as the file has it
+// (unchanged, or kept with No) keeps the file's bytes.
+void PromptChanges(OutputHost& host, const std::vector<std::string>& oldRow, Answers& answers) {
     std::size_t column = 0;
     for (int field = 0; field < static_cast<int>(FieldTable.size()); ++field) {
         FieldRecord& record = FieldTable[field];
@@ -101,18 +102,21 @@ void WriteCsvRecord(OutputHost& host) {
                 ui().showMessage("Error reading " + path);
                 return;
             }
-            // Records that stay are copied byte for byte with their own line ends.
+            // Records that stay are copied byte for byte with their own line ends; a byte-order
+            // mark stays at the start of the file, and the header compares without it.
             content.reserve(bytes.size() + 1024);
-            std::string_view firstLine;
+            const std::size_t mark = ByteOrderMarkLength(bytes);
+            content.append(bytes, 0, mark);
+            std::string_view firstLine, oldRecord;
             bool first = true;
-            std::size_t pos = 0;
+            std::size_t pos = mark;
             CsvRecord record;
             while (NextCsvRecord(bytes, pos, record)) {
                 const std::string_view trimmed = TrimBlanks(record.text);
                 // Only a blank rest after the last line end goes.
                 if (record.ending.empty() && trimmed.empty()) break;
-                if (!catalogNumber.empty() && CsvLineKey(trimmed) == catalogNumber) {
-                    PromptChanges(host, bytes, catalogNumber, answers);
+                if (!catalogNumber.empty() && CsvRecordKey(trimmed) == catalogNumber) {
+                    if (oldRecord.empty()) oldRecord = trimmed;  // the uppermost one is asked about
                     continue;
                 }
                 if (first) firstLine = trimmed;
@@ -123,11 +127,19 @@ void WriteCsvRecord(OutputHost& host) {
                 content.append(record.ending.empty() ? std::string_view("\r\n") : record.ending);
             }
             if (firstLine != header) {
-                ui().showMessage(
-                    "The current .CSV file does not contain the same field names\r\nas currently configured. "
-                    ".CSV Data will not be written.\r\nBut image has been renamed and moved to the destination folder.");
+                // Lines that end in CR alone run together into one here: say so, not that the names differ.
+                if (firstLine.find('\r') != std::string_view::npos)
+                    ui().showMessage("The .CSV file " + path + " has lines that end in CR alone (old Mac line ends)."
+                                     "\r\nSave it with CR LF line ends.  .CSV Data will not be written.\r\n" +
+                                     ImageMoved);
+                else
+                    ui().showMessage("The current .CSV file does not contain the same field names\r\nas currently "
+                                     "configured. .CSV Data will not be written.\r\n" + ImageMoved);
                 return;
             }
+            // Asked only once the file is known to take the row: never before a refusal. Further
+            // old rows of the number would ask the same questions, whose answers hold.
+            if (!oldRecord.empty()) PromptChanges(host, CsvRecordValues(oldRecord), answers);
         }
         content += BuildCsvRow(host) + "\r\n";
 

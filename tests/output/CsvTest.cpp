@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "CsvFilePath.h"
+#include "CsvLines.h"
 #include "FieldTable.h"
 #include "Globals.h"
 #include "OutputTestSupport.h"
@@ -86,21 +87,28 @@ protected:
     std::string path() const { return dest.file("Images.csv"); }
     using Rows = std::vector<std::vector<std::string>>;
     // Writes one specimen (its boxes' texts by field) into a file as another program left it, the
-    // one change prompt, if any, answered Yes; checks the bytes, Python's rows and our reads.
+    // one change prompt, if any, answered as given; checks the bytes, Python's rows and our reads.
+    // The same specimen written once more asks nothing and leaves the file as it is: what the
+    // first write made of another program's records holds on the next read.
     void expectWrite(const std::string& before, const std::vector<std::pair<int, std::string>>& boxes,
                      const std::string& prompt, const std::string& after, const std::string& encoding,
-                     const Rows& rows, const Rows& reads) {
+                     const Rows& rows, const Rows& reads, bool yes = true) {
         WriteFileBytes(path(), before);
         host.entries.assign(Field::Count, "");
         for (const auto& [field, text] : boxes) host.entries[field] = text;
-        if (!prompt.empty()) ui.expectYesNo(prompt, true);
+        if (!prompt.empty()) ui.expectYesNo(prompt, yes);
+        const std::size_t boxesBefore = ui.shown.size();
         WriteCsvRecord(host);
         EXPECT_TRUE(ui.allExpectedShown());
+        EXPECT_EQ(ui.shown.size() - boxesBefore, prompt.empty() ? 0u : 1u);
         EXPECT_EQ(ReadFileBytes(path()), after);
         const PythonCsv csv = ReadWithPython(path(), encoding);
         ASSERT_TRUE(csv.ok);
         EXPECT_EQ(csv.rows, rows);
         for (const std::vector<std::string>& read : reads) EXPECT_EQ(ReadCsvRecord(host, read[0]), read);
+        WriteCsvRecord(host);
+        EXPECT_EQ(ui.shown.size() - boxesBefore, prompt.empty() ? 0u : 1u);
+        EXPECT_EQ(ReadFileBytes(path()), after);
     }
 
     TempProgramFolder program;
@@ -219,6 +227,15 @@ TEST_F(CsvFile, RefusedFilesKeepTheirBytes) {
         {"other header", "CatalogNumber,Collector\r\n\"QZX5\",\"A\"\r\n",
          "The current .CSV file does not contain the same field names\r\nas currently configured. .CSV Data will "
          "not be written.\r\nBut image has been renamed and moved to the destination folder."},
+        // The specimen's own row, changed, under another header: the refusal comes without a question.
+        {"other header over the specimen's changed row", "CatalogNumber,Collector\r\n\"QZX0000001\",\"Old\"\r\n",
+         "The current .CSV file does not contain the same field names\r\nas currently configured. .CSV Data will "
+         "not be written.\r\nBut image has been renamed and moved to the destination folder."},
+        {"lines that end in CR alone",
+         Header + "\r\"QZX0000001\",\"Old\",\"\",\"\",\"\"\r\"QZX7\",\"B\",\"\",\"\",\"\"\r",
+         "The .CSV file " + path() + " has lines that end in CR alone (old Mac line ends).\r\nSave it with CR LF "
+         "line ends.  .CSV Data will not be written.\r\nBut image has been renamed and moved to the destination "
+         "folder."},
         {"empty file", "", "Error reading " + path()},
         // Read up to the zero byte and written back, the rows after it would be lost.
         {"zero byte inside a row",
@@ -231,6 +248,7 @@ TEST_F(CsvFile, RefusedFilesKeepTheirBytes) {
         specimen("QZX0000001", "A");
         ui.expectMessage(c.message);
         WriteCsvRecord(host);
+        EXPECT_TRUE(ui.allExpectedShown()) << c.name;
         EXPECT_EQ(Sha256(ReadFileBytes(path())), before) << c.name;
     }
 }
@@ -355,62 +373,148 @@ TEST_F(CsvFile, LineBreaksInAValueKeepItsRowOneLine) {
     EXPECT_EQ(ReadCsvRecord(host, "QZX1")[1], "new lines");
 }
 
-// Records as spreadsheets and Python's csv read them: a quoted cell goes on across line ends.
-// A quote that never closes soundly ends its record at its own line and is closed there when the
-// file is written, so no reader takes the rows after it into one cell.
-TEST_F(CsvFile, CellsAcrossLinesStayInTheirRecordAndStrayQuotesSwallowNothing) {
+// Files as spreadsheets and other programs leave them. A row is read as its CSV cells however it
+// is quoted, and ours is written back in our quoted form. A quoted cell goes on across line ends.
+// A damaged record - a quote that crossed line ends and closes with text after it, or never
+// closes - keeps the lines its quote carried, so none of them is ever taken for our row: it runs
+// to the end of the file, or ends before a line that begins with a quote, or with the line its
+// quote closes in; a quote it leaves open is closed when the file is written, so no reader takes
+// the rows after it into one cell. Every byte that is not our row's record stays, in order.
+TEST_F(CsvFile, OurRowIsFoundHoweverQuotedAndOtherRecordsStayWhole) {
     if (!HaveTool("python3")) GTEST_SKIP() << "python3 missing";
     for (FieldRecord& r : FieldTable) r.Selected = false;
     for (int f : {0, 2, 12}) FieldTable[f].Selected = true;
     const std::string header = "CatalogNumber,Collector,Locality\r\n";
+    const std::string names = "CatalogNumber,Collector,Locality";
+    const std::string mark = "\xEF\xBB\xBF";
     struct Case {
         const char* name;
         std::string before;
         std::string catalog, collector, locality;
-        std::string prompt;  // the one change prompt answered Yes, or none
+        std::string prompt;  // the one change prompt, or none
+        bool yes;            // its answer
         std::string after;
+        std::string encoding;
         Rows rows;
         Rows reads;  // what the reader gives for each row's key
     };
     const std::string bridgeCrLf = "\"L1\",\"Other\",\"near bridge\r\nM002, gravel road\"\r\n";
     const std::string bridgeLf = "\"L1\",\"Other\",\"near bridge\nM002, gravel road\"\r\n";
+    const std::string m002 = "\"M002\",\"B\",\"y\"\r\n";
+    const std::string m002b2 = "\"M002\",\"B2\",\"y\"\r\n";
     const std::string m005 = "\"M005\",\"E\",\"w\"\r\n";
     const std::string changeB = "Change in CSV File -- Collector:\r\n Change \"B\" to \"B2\"?";
+    const std::vector<std::string> head = {"CatalogNumber", "Collector", "Locality"};
     const Case cases[] = {
         {"another program's cell with CR LF inside, its second line like one of our rows",
-         header + "\"M002\",\"B\",\"y\"\r\n" + bridgeCrLf + m005, "M002", "B2", "y", changeB,
-         header + bridgeCrLf + m005 + "\"M002\",\"B2\",\"y\"\r\n",
-         {{"CatalogNumber", "Collector", "Locality"}, {"L1", "Other", "near bridge\r\nM002, gravel road"},
-          {"M005", "E", "w"}, {"M002", "B2", "y"}},
+         header + m002 + bridgeCrLf + m005, "M002", "B2", "y", changeB, true,
+         header + bridgeCrLf + m005 + m002b2, "utf-8",
+         {head, {"L1", "Other", "near bridge\r\nM002, gravel road"}, {"M005", "E", "w"}, {"M002", "B2", "y"}},
          {{"L1", "Other", "near bridge M002, gravel road"}, {"M005", "E", "w"}, {"M002", "B2", "y"}}},
         {"the same cell with a lone LF inside",
-         header + "\"M002\",\"B\",\"y\"\r\n" + bridgeLf + m005, "M002", "B2", "y", changeB,
-         header + bridgeLf + m005 + "\"M002\",\"B2\",\"y\"\r\n",
-         {{"CatalogNumber", "Collector", "Locality"}, {"L1", "Other", "near bridge\nM002, gravel road"},
-          {"M005", "E", "w"}, {"M002", "B2", "y"}},
+         header + m002 + bridgeLf + m005, "M002", "B2", "y", changeB, true,
+         header + bridgeLf + m005 + m002b2, "utf-8",
+         {head, {"L1", "Other", "near bridge\nM002, gravel road"}, {"M005", "E", "w"}, {"M002", "B2", "y"}},
          {{"L1", "Other", "near bridge M002, gravel road"}, {"M002", "B2", "y"}}},
         {"our own row whose cell was split across lines: the row goes whole and comes back on one line",
          header + "\"F002\",\"first line\r\nsecond line\",\"z\"\r\n" + m005, "F002", "first line second line", "z",
-         "", header + m005 + "\"F002\",\"first line second line\",\"z\"\r\n",
-         {{"CatalogNumber", "Collector", "Locality"}, {"M005", "E", "w"}, {"F002", "first line second line", "z"}},
+         "", true, header + m005 + "\"F002\",\"first line second line\",\"z\"\r\n", "utf-8",
+         {head, {"M005", "E", "w"}, {"F002", "first line second line", "z"}},
          {{"F002", "first line second line", "z"}}},
         {"a stray quote closed by the next row's first quote takes nothing of that row",
-         header + "\"M003\",\"C\",\"open\r\n\"M004\",\"D\",\"x\"\r\n" + m005, "M004", "D", "x", "",
-         header + "\"M003\",\"C\",\"open\"\r\n" + m005 + "\"M004\",\"D\",\"x\"\r\n",
-         {{"CatalogNumber", "Collector", "Locality"}, {"M003", "C", "open"}, {"M005", "E", "w"}, {"M004", "D", "x"}},
+         header + "\"M003\",\"C\",\"open\r\n\"M004\",\"D\",\"x\"\r\n" + m005, "M004", "D", "x", "", true,
+         header + "\"M003\",\"C\",\"open\"\r\n" + m005 + "\"M004\",\"D\",\"x\"\r\n", "utf-8",
+         {head, {"M003", "C", "open"}, {"M005", "E", "w"}, {"M004", "D", "x"}},
          {{"M003", "C", "open"}, {"M004", "D", "x"}}},
-        {"a quote that never closes up to the end of the file",
-         header + "\"M003\",\"C\",\"open\r\nM004 note, no quotes\r\n", "M005", "E", "w", "",
-         header + "\"M003\",\"C\",\"open\"\r\nM004 note, no quotes\r\n" + m005,
-         {{"CatalogNumber", "Collector", "Locality"}, {"M003", "C", "open"}, {"M004 note", " no quotes"},
-          {"M005", "E", "w"}},
-         {{"M003", "C", "open"}, {"M005", "E", "w"}}},
+        {"a quote that never closes up to the file's last line end keeps the lines after it",
+         header + "\"M003\",\"C\",\"open\r\nM004 note, no quotes\r\n", "M005", "E", "w", "", true,
+         header + "\"M003\",\"C\",\"open\r\nM004 note, no quotes\"\r\n" + m005, "utf-8",
+         {head, {"M003", "C", "open\r\nM004 note, no quotes"}, {"M005", "E", "w"}},
+         {{"M003", "C", "open M004 note, no quotes"}, {"M005", "E", "w"}}},
+        {"a spreadsheet saved our rows without quotes: the row is its cells, written back in our form",
+         header + "M001,A,x\r\nM002,B,y\r\nM005,E,w\r\n", "M002", "B2", "y", changeB, true,
+         header + "M001,A,x\r\nM005,E,w\r\n" + m002b2, "utf-8",
+         {head, {"M001", "A", "x"}, {"M005", "E", "w"}, {"M002", "B2", "y"}},
+         {{"M001", "A", "x"}, {"M005", "E", "w"}, {"M002", "B2", "y"}}},
+        {"the same change answered No keeps the old collector, and the catalog cell is the number",
+         header + "M001,A,x\r\nM002,B,y\r\nM005,E,w\r\n", "M002", "B2", "y", changeB, false,
+         header + "M001,A,x\r\nM005,E,w\r\n" + m002, "utf-8",
+         {head, {"M001", "A", "x"}, {"M005", "E", "w"}, {"M002", "B", "y"}},
+         {{"M002", "B", "y"}}},
+        {"LF line ends, quotes only where a cell needs them, a doubled quote read as two apostrophes",
+         names + "\nM001,\"Smith, J. \"\"Bob\"\"\",x\nM002,B,\"near bridge, 3 km\"\n", "M001", "Smith, J. \"Bob\"", "x",
+         "", true, names + "\nM002,B,\"near bridge, 3 km\"\n\"M001\",\"Smith, J. ''Bob''\",\"x\"\r\n", "utf-8",
+         {head, {"M002", "B", "near bridge, 3 km"}, {"M001", "Smith, J. ''Bob''", "x"}},
+         {{"M002", "B", "near bridge, 3 km"}, {"M001", "Smith, J. ''Bob''", "x"}}},
+        {"a byte-order mark before the header stays at the start and is no part of the names",
+         mark + header + "M001,A,x\r\nM002,B,y\r\n", "M002", "B", "y", "", true,
+         mark + header + "M001,A,x\r\n" + m002, "utf-8-sig",
+         {head, {"M001", "A", "x"}, {"M002", "B", "y"}},
+         {head, {"M001", "A", "x"}, {"M002", "B", "y"}}},
+        {"damaged: the last record's quote never closes and the file has no last line end",
+         header + m002 + "\"L9\",\"Other\",\"line1\r\nM002, more\r\nlast", "M002", "B2", "y", changeB, true,
+         header + "\"L9\",\"Other\",\"line1\r\nM002, more\r\nlast\"\r\n" + m002b2, "utf-8",
+         {head, {"L9", "Other", "line1\r\nM002, more\r\nlast"}, {"M002", "B2", "y"}},
+         {{"L9", "Other", "line1 M002, more last"}, {"M002", "B2", "y"}}},
+        {"damaged: text after the quote that closes a cell across lines",
+         header + m002 + "\"L1\",\"Other\",\"near\nM002, road\" x\r\n" + m005, "M002", "B2", "y", changeB, true,
+         header + "\"L1\",\"Other\",\"near\nM002, road\" x\r\n" + m005 + m002b2, "utf-8",
+         {head, {"L1", "Other", "near\nM002, road x"}, {"M005", "E", "w"}, {"M002", "B2", "y"}},
+         {{"L1", "Other", "near M002, road x"}, {"M005", "E", "w"}, {"M002", "B2", "y"}}},
+        {"damaged: a stray quote in one cell, a quote opened in a later one, on two lines before our row",
+         header + "L1,5\" high,\"3 km N\r\nL2,7\" wide,\"4 km S\r\n" + m002, "M002", "B2", "y", changeB, true,
+         header + "L1,5\" high,\"3 km N\r\nL2,7\" wide,\"4 km S\"\r\n" + m002b2, "utf-8",
+         {{"CatalogNumber", "Collector", "Locality"}, {"L1", "5\" high", "3 km N\r\nL2,7 wide", "4 km S"},
+          {"M002", "B2", "y"}},
+         {{"L1", "5'' high", "3 km N L2,7 wide", "4 km S"}, {"M002", "B2", "y"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        expectWrite(c.before, {{0, c.catalog}, {2, c.collector}, {12, c.locality}}, c.prompt, c.after, "utf-8",
-                    c.rows, c.reads);
+        expectWrite(c.before, {{0, c.catalog}, {2, c.collector}, {12, c.locality}}, c.prompt, c.after, c.encoding,
+                    c.rows, c.reads, c.yes);
     }
+}
+
+// Our own rows read as the split at "," and "\",\"" always read them: blanks go at the ends of
+// every value but the last, the key is the text between the first two quotes.
+TEST_F(CsvFile, OurRowsReadAsTheyAlwaysHave) {
+    for (FieldRecord& r : FieldTable) r.Selected = false;
+    for (int f : {0, 2, 12}) FieldTable[f].Selected = true;
+    const auto split = [](std::string_view line) {
+        std::vector<std::string> values;
+        std::string_view text = TrimBlanks(line);
+        text.remove_prefix(1);
+        while (!text.empty()) {
+            const std::size_t at = text.find("\",\"");
+            std::string_view piece = text;
+            if (at == std::string_view::npos) {
+                text = {};
+            } else {
+                piece = TrimBlanks(text.substr(0, at));
+                text.remove_prefix(at + 3);
+            }
+            std::string value = CsvValue(piece);
+            std::erase(value, '"');
+            values.push_back(std::move(value));
+        }
+        return values;
+    };
+    const std::string values[] = {"", "a", "  padded  ", "Smith, J.", "O\"Brien", "tab\there", "\x1a ctrl \x1a",
+                                  "line\r\nbreak", "Caf\xE9", ",", " , ", "a,b,c"};
+    for (const std::string& first : values)
+        for (const std::string& middle : values)
+            for (const std::string& last : values) {
+                host.entries.assign(Field::Count, "");
+                host.entries[0] = first;
+                host.entries[2] = middle;
+                host.entries[12] = last;
+                host.collectFieldsFromPhotoForm();
+                const std::string row = BuildCsvRow(host);
+                SCOPED_TRACE(row);
+                EXPECT_EQ(CsvRecordValues(row), split(row));
+                const std::size_t close = row.find('"', 1);
+                EXPECT_EQ(CsvRecordKey(TrimBlanks(row)), row.substr(1, close - 1));
+            }
 }
 
 // Another tool's Latin-1 value that the operator keeps, by answering No or by leaving it as the

@@ -46,7 +46,8 @@ TEST_F(HandOffTest, EachModeShowsReadsAndCarriesAsItShould)
         int mode;
         bool found;
         std::string text, previous;
-        bool run, csvRow;
+        bool run;
+        std::string csv;  // the CSV file, none when empty
         // what follows
         int showings;
         const char* logLine;  // nullptr: the window is not shown
@@ -55,31 +56,36 @@ TEST_F(HandOffTest, EachModeShowsReadsAndCarriesAsItShould)
         bool knownYTaken, carriedOverShown, keptShownRed;
         std::string field1, field3;
     };
+    const std::string ourRow =
+        "CatalogNumber,OtherCatalogNumbers,Collector\r\n\"" + N3 + "\",\"OC-1\",\"CSV Collector\"\r\n";
+    // As a spreadsheet saves it as "CSV UTF-8": a byte-order mark, quotes only where a cell needs them.
+    const std::string spreadsheetRow =
+        "\xEF\xBB\xBF" "CatalogNumber,OtherCatalogNumbers,Collector\r\n" + N3 + ",\"OC-1, OC-2\",CSV Collector\r\n";
     const Case cases[] = {
-        {"rename and move, label read", 0, true, N1, "", true, false,
+        {"rename and move, label read", 0, true, N1, "", true, "",
          0, nullptr, true, "", N1, false, false, true, "kept value", ""},
-        {"rename and move, nothing read", 0, false, "", "", true, false,
+        {"rename and move, nothing read", 0, false, "", "", true, "",
          1, "PhotoForm ShowModal 1", true, "", XmpNumber, false, false, false, "shown before", "shown before"},
-        {"by specimen, new number", 1, true, N1, N2, true, false,
+        {"by specimen, new number", 1, true, N1, N2, true, "",
          1, "PhotoForm ShowModal 1", true, N1, N1, false, false, true, "kept value", ""},
-        {"by specimen, the number just shown", 1, true, N1, N1, true, false,
+        {"by specimen, the number just shown", 1, true, N1, N1, true, "",
          1, "PhotoForm ShowModal 1", true, N1, N1, true, false, false, "kept value", "old value"},
-        {"prompt each image, nothing matched", 2, false, "", N1, true, false,
+        {"prompt each image, nothing matched", 2, false, "", N1, true, "",
          1, "PhotoForm ShowModal 1", true, "", XmpNumber, false, true, false, "kept value", "old value"},
-        {"rename only", 3, true, N1, "", true, false,
+        {"rename only", 3, true, N1, "", true, "",
          0, nullptr, false, "", N1, false, false, true, "kept value", ""},
-        {"watching stopped during the scan", 1, true, N2, N1, false, false,
+        {"watching stopped during the scan", 1, true, N2, N1, false, "",
          1, "PhotoForm ShowModal 2", true, N1, N2, false, false, true, "kept value", ""},
-        {"number with a CSV row", 1, true, N3, "", true, true,
+        {"number with a CSV row", 1, true, N3, "", true, ourRow,
          1, "PhotoForm ShowModal 1", true, N3, N3, false, false, false, "OC-1", "shown before"},
+        {"number with a row a spreadsheet saved", 3, true, N3, "", true, spreadsheetRow,
+         0, nullptr, false, "", N3, false, false, false, "OC-1, OC-2", "shown before"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::remove(LogFilePath().c_str());
         std::remove(program.file("Images.csv").c_str());
-        if (c.csvRow)
-            WriteFileBytes(program.file("Images.csv"),
-                           "CatalogNumber,OtherCatalogNumbers,Collector\r\n\"" + N3 + "\",\"OC-1\",\"CSV Collector\"\r\n");
+        if (!c.csv.empty()) WriteFileBytes(program.file("Images.csv"), c.csv);
         for (FieldRecord& record : FieldTable) record.Value.clear();
         for (int i = 0; i < Field::Count; ++i) {
             EntryOf(i).setText(QString());
@@ -113,7 +119,7 @@ TEST_F(HandOffTest, EachModeShowsReadsAndCarriesAsItShould)
         EXPECT_EQ(LogCount("PhotoForm ShowModal 2"), c.logLine && std::string(c.logLine).back() == '2' ? 1 : 0);
         EXPECT_EQ(LogCount("Mark Location: AOSR -- " + c.text), 1);
         EXPECT_EQ(LogCount("Mark Location: EXMP"), c.xmpRead ? 1 : 0);
-        EXPECT_EQ(EntryOf(2).text(), c.xmpRead ? "XMP Collector" : (c.csvRow ? "CSV Collector" : ""));
+        EXPECT_EQ(EntryOf(2).text(), c.xmpRead ? "XMP Collector" : (c.csv.empty() ? "" : "CSV Collector"));
         EXPECT_EQ(PhotoForm->PreviousBarcode, c.previousAfter);
         EXPECT_EQ(EntryOf(Field::CatalogNumber).text().toStdString(), c.field0);
         EXPECT_EQ(FieldTable[Field::CatalogNumber].Value, c.field0);
@@ -129,7 +135,7 @@ TEST_F(HandOffTest, EachModeShowsReadsAndCarriesAsItShould)
         if (c.keptShownRed) {
             EXPECT_EQ(EntryOf(3).textColour(), Qt::black);  // emptied afresh: black again
         }
-        if (c.csvRow) {
+        if (!c.csv.empty()) {
             EXPECT_EQ(EntryOf(1).textColour(), Qt::black);
             EXPECT_TRUE(PhotoForm->MultiListBox->isHidden());
         }
