@@ -270,3 +270,30 @@ TEST_F(ExfatCardTest, AMoveKilledAfterReservingTheNameLeavesNothingAfterTheNextS
         ASSERT_EQ(::unlink(target.c_str()), 0);
     }
 }
+
+// A photo moved within the card, killed right after it took its name over the reservation: the
+// next start's clean-up leaves it there, an empty file as well as one of five bytes.
+TEST_F(ExfatCardTest, AMoveKilledRightAfterTheRenameKeepsTheFileAtTheNextStart) {
+    const std::string dcim = card.makeFolder("DCIM");
+    for (const std::string bytes : {"", "photo"}) {
+        SCOPED_TRACE(bytes.empty() ? "an empty file" : "a file of five bytes");
+        const std::string photo = JoinPath(dcim, "IMG_0001.JPG");
+        const std::string target = JoinPath(dcim, "QZX0012345.JPG");
+        WriteSettledFile(photo, bytes);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            FileSystemTestHooks::AfterRenameOverReservation([] { ::raise(SIGKILL); });
+            MoveFileNoReplace(photo, target);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the move was not killed";
+
+        EXPECT_EQ(RemoveStaleTemporaries(dcim), 0);
+        EXPECT_EQ(AllEntries(dcim), Names{"QZX0012345.JPG"});
+        EXPECT_EQ(ReadFileBytes(target), bytes);
+        ASSERT_EQ(::unlink(target.c_str()), 0);
+    }
+}

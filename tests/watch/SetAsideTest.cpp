@@ -1,0 +1,271 @@
+// A cross-device move's source set aside while it is checked and deleted, against a second
+// instance's start-up clean-up run at each step, a kill while the source is put back, and a kill
+// right after a file took its name over a reservation. The photo is whole under its own name or
+// the destination's every time, and a changed version is never lost.
+#include <cerrno>
+#include <csignal>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <gtest/gtest.h>
+
+#include "FileSystem.h"
+#include "Paths.h"
+#include "PretendFileSystem.h"
+#include "RecordingUi.h"
+#include "SetAside.h"
+#include "Temporaries.h"
+#include "WatchTestSupport.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+constexpr SetAsideStep AllSteps[] = {SetAsideStep::PlaceholderMade, SetAsideStep::NoteWritten, SetAsideStep::SourceSetAside,
+                                     SetAsideStep::SourceChecked, SetAsideStep::SourceGone};
+const char* const StepNames[] = {"placeholder made", "note written", "source set aside", "source checked", "source gone"};
+
+// The hidden names a move or the clean-up left in a folder.
+Names HiddenNames(const std::string& folder) {
+    Names hidden;
+    for (const std::string& name : AllEntries(folder))
+        if (name.starts_with(".")) hidden.push_back(name);
+    return hidden;
+}
+
+// A move by copy in a child process that stops at each set-aside step until the parent lets it
+// go on, the way a second instance sees a running one.
+class SteppedMove {
+public:
+    SteppedMove(const std::string& source, const std::string& target, std::function<void(SetAsideStep)> inChild) {
+        int steps[2], go[2];
+        if (::pipe(steps) != 0 || ::pipe(go) != 0) throw std::runtime_error("pipe");
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(steps[0]);
+            ::close(go[1]);
+            FileSystemTestHooks::DuringSetAside([&](SetAsideStep step) {
+                if (inChild) inChild(step);
+                const int n = static_cast<int>(step);
+                char c;
+                if (::write(steps[1], &n, sizeof n) != sizeof n || ::read(go[0], &c, 1) != 1) ::_exit(100);
+            });
+            ::_exit(MoveByCopy(source, target));
+        }
+        ::close(steps[1]);
+        ::close(go[0]);
+        steps_ = steps[0];
+        go_ = go[1];
+        next();
+    }
+    ~SteppedMove() { result(); }
+
+    // The step the child waits at; -1 once it has ended.
+    int at() const { return at_; }
+    // Lets the child go on to its next step or its end.
+    void advance() {
+        const char c = 'g';
+        if (at_ >= 0 && ::write(go_, &c, 1) == 1) next();
+    }
+    // Lets the child run to its end; the move's result.
+    int result() {
+        while (at_ >= 0) advance();
+        if (pid_ > 0) {
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+            result_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            ::close(steps_);
+            ::close(go_);
+            pid_ = -1;
+        }
+        return result_;
+    }
+
+private:
+    void next() {
+        int n = -1;
+        at_ = ::read(steps_, &n, sizeof n) == sizeof n ? n : -1;
+    }
+    pid_t pid_ = -1;
+    int steps_ = -1, go_ = -1, at_ = -1, result_ = -1;
+};
+
+}  // namespace
+
+// Instance B starts while instance A sets a source aside. Whatever step A is at, B's clean-up
+// takes none of A's names; were it to get past its checks, A would be let on through the
+// rename of the source onto the name B checked, as a real race would have it. The photo is whole
+// in the source or the destination every time, and a version changed meanwhile stays.
+TEST(SetAside, ASecondInstancesCleanUpAtEachStepTakesNothingAndThePhotoStaysWhole) {
+    ScopedRecordingUi ui;
+    TempProgramFolder program;
+    for (const PublishWay way : AllPublishWays) {
+        for (const SetAsideStep at : AllSteps) {
+            for (const bool changed : {false, true}) {
+                SCOPED_TRACE(std::string(WayName(way)) + ", B starts at: " + StepNames[static_cast<int>(at)] +
+                             (changed ? ", a writer appends while it is set aside" : ", unchanged"));
+                PretendFileSystem pretend(way);
+                TempDir from, to;
+                const std::string source = from.file("IMG_0001.CR2");
+                const std::string target = to.file("QZX0012345_1.CR2");
+                const std::string bytes = PatternBytes(300 * 1024 + 7, 3);
+                WriteSettledFile(source, bytes);
+                const int writer = changed ? ::open(source.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC) : -1;
+                SteppedMove a(source, target, [&](SetAsideStep step) {
+                    if (writer >= 0 && step == SetAsideStep::SourceSetAside && ::write(writer, " and more", 9) != 9)
+                        ::_exit(101);
+                });
+                while (a.at() >= 0 && a.at() != static_cast<int>(at)) a.advance();
+                ASSERT_EQ(a.at(), static_cast<int>(at));
+
+                int gotPastChecks = 0;
+                TemporariesTestHooks::BeforeLeftoverGoes([&](const std::string&) {
+                    ++gotPastChecks;
+                    do a.advance();
+                    while (a.at() >= 0 && a.at() < static_cast<int>(SetAsideStep::SourceSetAside));
+                });
+                const int taken = RemoveStaleTemporaries(from.path()) + RemoveStaleTemporaries(to.path());
+                TemporariesTestHooks::BeforeLeftoverGoes(nullptr);
+                const int result = a.result();
+                if (writer >= 0) ::close(writer);
+
+                EXPECT_EQ(taken, 0);
+                EXPECT_EQ(gotPastChecks, 0);
+                if (changed) {
+                    EXPECT_EQ(result, EBUSY);
+                    EXPECT_TRUE(ReadFileBytes(source) == bytes + " and more");
+                    EXPECT_EQ(AllEntries(to.path()), Names{});
+                } else {
+                    EXPECT_EQ(result, 0);
+                    EXPECT_TRUE(ReadFileBytes(target) == bytes);
+                    EXPECT_EQ(AllEntries(from.path()), Names{});
+                }
+                EXPECT_EQ(HiddenNames(from.path()), Names{});
+                EXPECT_EQ(HiddenNames(to.path()), Names{});
+            }
+        }
+    }
+    EXPECT_TRUE(LogTexts().empty());
+}
+
+// A station whose locks do not reach this one (a share mounted without them) may take the set-aside
+// away: the published copy is then the only one left, and it stays.
+TEST(SetAside, ASetAsideTakenAwayLeavesThePublishedCopy) {
+    TempDir from, to;
+    const std::string source = from.file("IMG_0001.CR2");
+    WriteSettledFile(source, "photo");
+    FileSystemTestHooks::DuringSetAside([&](SetAsideStep step) {
+        if (step != SetAsideStep::SourceSetAside) return;
+        for (const std::string& name : AllEntries(from.path())) {
+            if (name.starts_with(SetAsidePrefix)) {
+                ASSERT_EQ(::unlink(from.file(name).c_str()), 0);
+            }
+        }
+    });
+    EXPECT_EQ(MoveByCopy(source, to.file("QZX0012345_1.CR2")), 0);
+    FileSystemTestHooks::DuringSetAside(nullptr);
+    EXPECT_EQ(ReadFileBytes(to.file("QZX0012345_1.CR2")), "photo");
+    EXPECT_EQ(AllEntries(from.path()), Names{});
+}
+
+// A writer appends to the photo while it is set aside, and the move is killed while putting it
+// back. The next start's clean-up gives the changed version its name back, or, where a version
+// saved over the path took that name meanwhile, keeps it under a hidden name that the log gives.
+TEST(SetAside, AKillWhilePuttingAChangedSourceBackLosesNothingAfterTheNextStart) {
+    ScopedRecordingUi ui;
+    const struct {
+        const char* label;
+        PublishWay way;
+        int killAt;  // 0: as the put-back starts; 1, 2: its reservation still empty, marked
+    } kills[] = {
+        {"as the put-back starts", PublishWay::RefusingRename, 0},
+        {"as the put-back starts, by hard link", PublishWay::HardLink, 0},
+        {"as the put-back starts, by reservation", PublishWay::Reservation, 0},
+        {"reservation still empty", PublishWay::Reservation, 1},
+        {"reservation marked", PublishWay::Reservation, 2},
+    };
+    for (const auto& k : kills) {
+        for (const bool savedOver : {false, true}) {
+            SCOPED_TRACE(std::string(k.label) + (savedOver ? ", a new version saved over the path" : ", the name free"));
+            TempProgramFolder program;
+            PretendFileSystem pretend(k.way);
+            TempDir from, to;
+            const std::string source = from.file("IMG_0001.CR2");
+            const std::string target = to.file("QZX0012345_1.CR2");
+            WriteSettledFile(source, "version 1");
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                const int writer = ::open(source.c_str(), O_WRONLY | O_APPEND);
+                bool puttingBack = false;
+                FileSystemTestHooks::DuringSetAside([&](SetAsideStep step) {
+                    if (step == SetAsideStep::SourceSetAside) {
+                        if (::write(writer, " and more", 9) != 9) ::_exit(101);
+                        if (savedOver) WriteSettledFile(source, "version 2");
+                    }
+                    if (step != SetAsideStep::SourceChecked) return;
+                    puttingBack = true;
+                    if (k.killAt == 0) ::raise(SIGKILL);
+                });
+                FileSystemTestHooks::DuringReservation([&](bool marked) {
+                    if (puttingBack && k.killAt == (marked ? 2 : 1)) ::raise(SIGKILL);
+                });
+                MoveByCopy(source, target);
+                ::_exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the move was not killed";
+
+            // The next start.
+            RemoveStaleTemporaries(from.path());
+            RemoveStaleTemporaries(to.path());
+            EXPECT_EQ(ReadFileBytes(target), "version 1");  // the published copy of the first version
+            EXPECT_EQ(ReadFileBytes(source), savedOver ? "version 2" : "version 1 and more");
+            if (!savedOver) {
+                EXPECT_EQ(AllEntries(from.path()), Names{"IMG_0001.CR2"});
+                EXPECT_EQ(LogTexts(), Names{"The source of an interrupted move is back at " + source});
+                continue;
+            }
+            const Names hidden = HiddenNames(from.path());
+            ASSERT_EQ(hidden.size(), 1u);
+            EXPECT_TRUE(hidden[0].starts_with(KeptPrefix)) << hidden[0];
+            EXPECT_EQ(ReadFileBytes(from.file(hidden[0])), "version 1 and more");
+            EXPECT_EQ(LogTexts(), Names{"The source of an interrupted move is kept as " + from.file(hidden[0]) +
+                                        " (it was " + source + ")"});
+            // A kept file is never taken by a later clean-up.
+            EXPECT_EQ(RemoveStaleTemporaries(from.path()), 0);
+            EXPECT_EQ(HiddenNames(from.path()), hidden);
+        }
+    }
+}
+
+// Where a name is given over a reservation, a kill right after the file took the name leaves it
+// there at the next start, empty or not: no note of the reservation is left to name it.
+TEST(SetAside, AFileThatTookItsNameOverAReservationStaysAfterAKill) {
+    for (const std::string bytes : {"", "photo"}) {
+        SCOPED_TRACE(bytes.empty() ? "an empty file" : "a file of five bytes");
+        PretendFileSystem pretend(PublishWay::Reservation);
+        TempDir dir;
+        WriteSettledFile(dir.file("IMG_0001.JPG"), bytes);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            FileSystemTestHooks::AfterRenameOverReservation([] { ::raise(SIGKILL); });
+            MoveFileNoReplace(dir.file("IMG_0001.JPG"), dir.file("QZX0012345.JPG"));
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the move was not killed";
+
+        RemoveStaleTemporaries(dir.path());
+        EXPECT_EQ(AllEntries(dir.path()), Names{"QZX0012345.JPG"});
+        EXPECT_EQ(ReadFileBytes(dir.file("QZX0012345.JPG")), bytes);
+    }
+}
