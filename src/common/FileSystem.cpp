@@ -128,20 +128,20 @@ int RenameOverReservation(const std::string& from, const std::string& to) {
     if (const int error = WriteAll(note.fd(), NameOfPath(to))) return error;
     const Fd reservation(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (reservation.get() < 0) return errno;
-    struct stat reserved {};
-    if (::fstat(reservation.get(), &reserved) != 0) return errno;
-    // Only our own reservation may be replaced.
-    const auto stillOurs = [&](off_t size) {
-        struct stat named {};
-        return ::lstat(to.c_str(), &named) == 0 && SameFile(named, reserved) && named.st_size == size;
-    };
-    // Where there are no locks, the clean-up cannot take one either. One that holds it already
-    // is about to remove it: this try fails.
-    if (::flock(reservation.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return EBUSY;
-    if (!stillOurs(0)) return EBUSY;
+    // Locked at once; while it is still empty, the locked note keeps the clean-up away from it too.
+    // Where there are no locks, the clean-up cannot take one either.
+    ::flock(reservation.get(), LOCK_EX | LOCK_NB);
     if (duringReservation) duringReservation(false);
+    struct stat reserved {};
+    // Only our own reservation may be replaced.
+    const auto stillOurs = [&] {
+        struct stat named {};
+        return ::lstat(to.c_str(), &named) == 0 && SameFile(named, reserved) &&
+               named.st_size == static_cast<off_t>(ReservationMark.size());
+    };
     int error = WriteAll(reservation.get(), ReservationMark);
-    if (error == 0 && !stillOurs(static_cast<off_t>(ReservationMark.size()))) return EEXIST;
+    if (error == 0 && ::fstat(reservation.get(), &reserved) != 0) error = errno;
+    if (error == 0 && !stillOurs()) return EEXIST;
     if (error == 0) {
         if (duringReservation) duringReservation(true);
         note.discard();  // the mark tells the reservation from here on

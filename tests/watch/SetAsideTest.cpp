@@ -26,9 +26,24 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-constexpr SetAsideStep AllSteps[] = {SetAsideStep::PlaceholderMade, SetAsideStep::NoteWritten, SetAsideStep::SourceSetAside,
-                                     SetAsideStep::SourceChecked, SetAsideStep::SourceGone};
-const char* const StepNames[] = {"placeholder made", "note written", "source set aside", "source checked", "source gone"};
+// The points a second instance may start at: each set-aside step, and where a name is given over
+// a reservation (the copy's publication, and the put-back), the reservation still empty or marked.
+constexpr int ReservationEmpty = 10, ReservationMarked = 11;
+const struct {
+    int step;
+    int occurrence;  // of the step in one move
+    const char* name;
+} Points[] = {
+    {static_cast<int>(SetAsideStep::PlaceholderMade), 1, "placeholder made"},
+    {static_cast<int>(SetAsideStep::NoteWritten), 1, "note written"},
+    {static_cast<int>(SetAsideStep::SourceSetAside), 1, "source set aside"},
+    {static_cast<int>(SetAsideStep::SourceChecked), 1, "source checked"},
+    {static_cast<int>(SetAsideStep::SourceGone), 1, "source gone"},
+    {ReservationEmpty, 1, "copy's reservation still empty"},
+    {ReservationMarked, 1, "copy's reservation marked"},
+    {ReservationEmpty, 2, "put-back's reservation still empty"},
+    {ReservationMarked, 2, "put-back's reservation marked"},
+};
 
 // The hidden names a move or the clean-up left in a folder.
 Names HiddenNames(const std::string& folder) {
@@ -49,12 +64,15 @@ public:
         if (pid_ == 0) {
             ::close(steps[0]);
             ::close(go[1]);
-            FileSystemTestHooks::DuringSetAside([&](SetAsideStep step) {
-                if (inChild) inChild(step);
-                const int n = static_cast<int>(step);
+            const auto report = [&](int n) {
                 char c;
                 if (::write(steps[1], &n, sizeof n) != sizeof n || ::read(go[0], &c, 1) != 1) ::_exit(100);
+            };
+            FileSystemTestHooks::DuringSetAside([&](SetAsideStep step) {
+                if (inChild) inChild(step);
+                report(static_cast<int>(step));
             });
+            FileSystemTestHooks::DuringReservation([&](bool marked) { report(marked ? ReservationMarked : ReservationEmpty); });
             ::_exit(MoveByCopy(source, target));
         }
         ::close(steps[1]);
@@ -104,11 +122,15 @@ private:
 TEST(SetAside, ASecondInstancesCleanUpAtEachStepTakesNothingAndThePhotoStaysWhole) {
     ScopedRecordingUi ui;
     TempProgramFolder program;
+    int runs = 0;
     for (const PublishWay way : AllPublishWays) {
-        for (const SetAsideStep at : AllSteps) {
+        for (const auto& point : Points) {
             for (const bool changed : {false, true}) {
-                SCOPED_TRACE(std::string(WayName(way)) + ", B starts at: " + StepNames[static_cast<int>(at)] +
+                SCOPED_TRACE(std::string(WayName(way)) + ", B starts at: " + point.name +
                              (changed ? ", a writer appends while it is set aside" : ", unchanged"));
+                // Only the reservation way reserves names; only a changed source is put back.
+                if (point.step >= ReservationEmpty && (way != PublishWay::Reservation || (point.occurrence == 2 && !changed)))
+                    continue;
                 PretendFileSystem pretend(way);
                 TempDir from, to;
                 const std::string source = from.file("IMG_0001.CR2");
@@ -120,12 +142,17 @@ TEST(SetAside, ASecondInstancesCleanUpAtEachStepTakesNothingAndThePhotoStaysWhol
                     if (writer >= 0 && step == SetAsideStep::SourceSetAside && ::write(writer, " and more", 9) != 9)
                         ::_exit(101);
                 });
-                while (a.at() >= 0 && a.at() != static_cast<int>(at)) a.advance();
-                ASSERT_EQ(a.at(), static_cast<int>(at));
+                for (int seen = 0; a.at() >= 0;) {
+                    if (a.at() == point.step && ++seen == point.occurrence) break;
+                    a.advance();
+                }
+                ASSERT_EQ(a.at(), point.step);
+                ++runs;
 
                 int gotPastChecks = 0;
                 TemporariesTestHooks::BeforeLeftoverGoes([&](const std::string&) {
                     ++gotPastChecks;
+                    // A gets past the rename that follows the step B checked.
                     do a.advance();
                     while (a.at() >= 0 && a.at() < static_cast<int>(SetAsideStep::SourceSetAside));
                 });
@@ -150,6 +177,7 @@ TEST(SetAside, ASecondInstancesCleanUpAtEachStepTakesNothingAndThePhotoStaysWhol
             }
         }
     }
+    EXPECT_EQ(runs, 2 * 5 * 3 + 2 * 2 + 2);
     EXPECT_TRUE(LogTexts().empty());
 }
 
