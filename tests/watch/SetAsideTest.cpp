@@ -201,6 +201,90 @@ TEST(SetAside, ASetAsideTakenAwayLeavesThePublishedCopy) {
     EXPECT_EQ(AllEntries(from.path()), Names{});
 }
 
+// A move of an unchanged photo killed at each step of its set-aside: after the next start's
+// clean-up nothing hidden is left, and the photo is whole in the destination, and still in the
+// source where the kill came before the source reached its placeholder.
+TEST(SetAside, AKillAtEachStepLeavesThePhotoWholeAndNothingHiddenAfterTheNextStart) {
+    const struct {
+        SetAsideStep killAt;
+        const char* label;
+        bool sourceStays;
+    } kills[] = {
+        {SetAsideStep::PlaceholderMade, "placeholder made", true},
+        {SetAsideStep::NoteWritten, "note written", true},
+        {SetAsideStep::SourceSetAside, "source set aside", false},
+        {SetAsideStep::SourceChecked, "source checked", false},
+        {SetAsideStep::SourceGone, "source gone", false},
+    };
+    for (const auto& k : kills) {
+        SCOPED_TRACE(k.label);
+        TempProgramFolder program;
+        TempDir from, to;
+        const std::string source = from.file("IMG_0001.CR2");
+        const std::string target = to.file("QZX0012345_1.CR2");
+        const std::string bytes = PatternBytes(100 * 1024 + 1, 4);
+        WriteSettledFile(source, bytes);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            FileSystemTestHooks::DuringSetAside([&](SetAsideStep step) {
+                if (step == k.killAt) ::raise(SIGKILL);
+            });
+            MoveByCopy(source, target);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the move was not killed";
+
+        EXPECT_GT(RemoveStaleTemporaries(from.path()), 0);
+        EXPECT_TRUE(ReadFileBytes(target) == bytes);
+        EXPECT_EQ(AllEntries(from.path()), k.sourceStays ? Names{"IMG_0001.CR2"} : Names{});
+        if (k.sourceStays) {
+            EXPECT_TRUE(ReadFileBytes(source) == bytes);
+        }
+        EXPECT_TRUE(LogTexts().empty());
+    }
+}
+
+// A put-back that can give neither the source's name nor a kept name (its folder was made
+// read-only meanwhile) leaves the set-aside with its note, and the published copy: the next
+// start's clean-up says where it is, and gives it its name back once it can.
+TEST(SetAside, APutBackThatCanGiveNoNameLeavesTheSetAsideAndTheCopyForTheNextStart) {
+    TempProgramFolder program;
+    TempDir from, to;
+    const std::string source = from.file("IMG_0001.CR2");
+    const std::string target = to.file("QZX0012345_1.CR2");
+    WriteSettledFile(source, "version 1");
+    const int writer = ::open(source.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    FileSystemTestHooks::DuringSetAside([&](SetAsideStep step) {
+        if (step != SetAsideStep::SourceChecked) return;
+        ASSERT_EQ(::write(writer, " and more", 9), 9);
+        ASSERT_EQ(::chmod(from.path().c_str(), 0555), 0);
+    });
+    std::string kept;
+    {
+        PermissionBitsHold hold;
+        EXPECT_EQ(MoveByCopy(source, target, &kept), EBUSY);
+        FileSystemTestHooks::DuringSetAside(nullptr);
+        ::close(writer);
+        ASSERT_EQ(HiddenNames(from.path()).size(), 2u);
+        EXPECT_EQ(kept, from.file(HiddenNames(from.path())[0]));
+        EXPECT_TRUE(NameOfPath(kept).starts_with(SetAsidePrefix)) << kept;
+        EXPECT_EQ(ReadFileBytes(kept), "version 1 and more");
+        EXPECT_EQ(ReadFileBytes(target), "version 1");
+
+        EXPECT_EQ(RemoveStaleTemporaries(from.path()), 0);
+        EXPECT_EQ(LogTexts(), Names{"The source of an interrupted move is still at " + kept + " (it was " + source + ")"});
+    }
+    ASSERT_EQ(::chmod(from.path().c_str(), 0755), 0);
+    EXPECT_EQ(RemoveStaleTemporaries(from.path()), 2);
+    EXPECT_EQ(AllEntries(from.path()), Names{"IMG_0001.CR2"});
+    EXPECT_EQ(ReadFileBytes(source), "version 1 and more");
+    EXPECT_EQ(LogTexts().back(), "The source of an interrupted move is back at " + source);
+}
+
 // A writer appends to the photo while it is set aside, and the move is killed while putting it
 // back. The next start's clean-up gives the changed version its name back, or, where a version
 // saved over the path took that name meanwhile, keeps it under a hidden name that the log gives.
