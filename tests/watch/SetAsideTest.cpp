@@ -26,6 +26,10 @@ namespace {
 
 using Names = std::vector<std::string>;
 
+enum class Change { None, Appended, SavedOver };
+const char* const ChangeNames[] = {", unchanged", ", a writer appends while it is set aside",
+                                   ", a version saved over the path as it is set aside"};
+
 // The points a second instance may start at: each set-aside step, and where a name is given over
 // a reservation (the copy's publication, and the put-back), the reservation still empty or marked.
 constexpr int ReservationEmpty = 10, ReservationMarked = 11;
@@ -125,9 +129,9 @@ TEST(SetAside, ASecondInstancesCleanUpAtEachStepTakesNothingAndThePhotoStaysWhol
     int runs = 0;
     for (const PublishWay way : AllPublishWays) {
         for (const auto& point : Points) {
-            for (const bool changed : {false, true}) {
-                SCOPED_TRACE(std::string(WayName(way)) + ", B starts at: " + point.name +
-                             (changed ? ", a writer appends while it is set aside" : ", unchanged"));
+            for (const Change change : {Change::None, Change::Appended, Change::SavedOver}) {
+                const bool changed = change != Change::None;
+                SCOPED_TRACE(std::string(WayName(way)) + ", B starts at: " + point.name + ChangeNames[static_cast<int>(change)]);
                 // Only the reservation way reserves names; only a changed source is put back.
                 if (point.step >= ReservationEmpty && (way != PublishWay::Reservation || (point.occurrence == 2 && !changed)))
                     continue;
@@ -137,10 +141,15 @@ TEST(SetAside, ASecondInstancesCleanUpAtEachStepTakesNothingAndThePhotoStaysWhol
                 const std::string target = to.file("QZX0012345_1.CR2");
                 const std::string bytes = PatternBytes(300 * 1024 + 7, 3);
                 WriteSettledFile(source, bytes);
-                const int writer = changed ? ::open(source.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC) : -1;
+                const int writer = change == Change::Appended ? ::open(source.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC) : -1;
                 SteppedMove a(source, target, [&](SetAsideStep step) {
                     if (writer >= 0 && step == SetAsideStep::SourceSetAside && ::write(writer, " and more", 9) != 9)
                         ::_exit(101);
+                    // Saved by temp and rename: the set-aside is then a file the move does not hold.
+                    if (change == Change::SavedOver && step == SetAsideStep::PlaceholderMade) {
+                        WriteSettledFile(source + ".new", bytes + " and more");
+                        if (::rename((source + ".new").c_str(), source.c_str()) != 0) ::_exit(102);
+                    }
                 });
                 for (int seen = 0; a.at() >= 0;) {
                     if (a.at() == point.step && ++seen == point.occurrence) break;
@@ -177,7 +186,7 @@ TEST(SetAside, ASecondInstancesCleanUpAtEachStepTakesNothingAndThePhotoStaysWhol
             }
         }
     }
-    EXPECT_EQ(runs, 2 * 5 * 3 + 2 * 2 + 2);
+    EXPECT_EQ(runs, 3 * 5 * 3 + 3 * 2 + 2 * 2);
     EXPECT_TRUE(LogTexts().empty());
 }
 
