@@ -288,10 +288,19 @@ TEST(SetAside, APutBackThatCanGiveNoNameLeavesTheSetAsideAndTheCopyForTheNextSta
         EXPECT_EQ(LogTexts(), Names{"The source of an interrupted move is still at " + kept + " (it was " + source + ")"});
     }
     ASSERT_EQ(::chmod(from.path().c_str(), 0755), 0);
+    // Both names taken: a new version under the source's, a stranger under the kept one. The
+    // note stays with the set-aside, so the source's name is still known.
+    WriteSettledFile(source, "version 2");
+    const std::string keptName = from.file(std::string(KeptPrefix) + NameOfPath(kept).substr(SetAsidePrefix.size()));
+    WriteSettledFile(keptName, "stranger");
+    EXPECT_EQ(RemoveStaleTemporaries(from.path()), 0);
+    EXPECT_EQ(HiddenNames(from.path()).size(), 3u);
+    ASSERT_EQ(::unlink(keptName.c_str()), 0);
     EXPECT_EQ(RemoveStaleTemporaries(from.path()), 2);
-    EXPECT_EQ(AllEntries(from.path()), Names{"IMG_0001.CR2"});
-    EXPECT_EQ(ReadFileBytes(source), "version 1 and more");
-    EXPECT_EQ(LogTexts().back(), "The source of an interrupted move is back at " + source);
+    EXPECT_EQ(AllEntries(from.path()), (Names{NameOfPath(keptName), "IMG_0001.CR2"}));
+    EXPECT_EQ(ReadFileBytes(keptName), "version 1 and more");
+    EXPECT_EQ(ReadFileBytes(source), "version 2");
+    EXPECT_EQ(LogTexts().back(), "The source of an interrupted move is kept as " + keptName + " (it was " + source + ")");
 }
 
 // A writer appends to the photo while it is set aside, and the move is killed while putting it
