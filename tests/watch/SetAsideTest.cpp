@@ -303,6 +303,57 @@ TEST(SetAside, APutBackThatCanGiveNoNameLeavesTheSetAsideAndTheCopyForTheNextSta
     EXPECT_EQ(LogTexts().back(), "The source of an interrupted move is kept as " + keptName + " (it was " + source + ")");
 }
 
+// Leftovers as a killed move of an earlier run may leave them, and what the clean-up makes of
+// each: only a set-aside that holds its published copy's bytes, or an empty one the source never
+// reached, goes; any other gets a name in its own folder and never one outside it.
+TEST(SetAside, TheCleanUpSettlesEachKindOfLeftSetAside) {
+    enum class Said { Nothing, Back, Kept };  // what the log says
+    const struct {
+        const char* label;
+        std::string content;
+        std::string note;        // empty: no note
+        const char* sourceThere; // already under the source's name, or nothing
+        Names after;             // the folder afterwards, besides "published" in its own folder
+        Said log;
+    } cases[] = {
+        {"same bytes as its copy", "photo", "IMG_0001.CR2", nullptr, {}, Said::Nothing},
+        {"changed, its name free", "photo and more", "IMG_0001.CR2", nullptr, {"IMG_0001.CR2"}, Said::Back},
+        {"changed, its name taken", "photo and more", "IMG_0001.CR2", "other", {".quenwick-kept-AbC123", "IMG_0001.CR2"}, Said::Kept},
+        {"empty, its source still there", "", "IMG_0001.CR2", "photo", {"IMG_0001.CR2"}, Said::Nothing},
+        {"empty, without a note", "", "", nullptr, {}, Said::Nothing},
+        {"without a note", "photo and more", "", nullptr, {".quenwick-kept-AbC123"}, Said::Kept},
+        {"its note names a path", "photo and more", "../IMG_0001.CR2", nullptr, {".quenwick-kept-AbC123"}, Said::Kept},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempProgramFolder program;
+        TempDir outer;
+        const std::string dir = outer.file("DCIM");
+        ASSERT_EQ(::mkdir(dir.c_str(), 0755), 0);
+        const std::string copy = outer.file("published");
+        WriteSettledFile(copy, "photo");
+        WriteSettledFile(JoinPath(dir, ".quenwick-aside-AbC123"), c.content);
+        if (!c.note.empty()) WriteSettledFile(JoinPath(dir, ".quenwick-from-AbC123"), c.note + '\0' + copy);
+        if (c.sourceThere) WriteSettledFile(JoinPath(dir, "IMG_0001.CR2"), c.sourceThere);
+
+        RemoveStaleTemporaries(dir);
+
+        EXPECT_EQ(AllEntries(dir), c.after);
+        EXPECT_EQ(AllEntries(outer.path()), (Names{"DCIM", "published"}));
+        for (const std::string& name : c.after) {
+            if (name != "IMG_0001.CR2" || !c.sourceThere) {
+                EXPECT_EQ(ReadFileBytes(JoinPath(dir, name)), c.content);
+            }
+        }
+        Names log;
+        const std::string was = c.note == "IMG_0001.CR2" ? " (it was " + JoinPath(dir, "IMG_0001.CR2") + ")" : "";
+        if (c.log == Said::Back) log = {"The source of an interrupted move is back at " + JoinPath(dir, "IMG_0001.CR2")};
+        if (c.log == Said::Kept)
+            log = {"The source of an interrupted move is kept as " + JoinPath(dir, ".quenwick-kept-AbC123") + was};
+        EXPECT_EQ(LogTexts(), log);
+    }
+}
+
 // A writer appends to the photo while it is set aside, and the move is killed while putting it
 // back. The next start's clean-up gives the changed version its name back, or, where a version
 // saved over the path took that name meanwhile, keeps it under a hidden name that the log gives.
