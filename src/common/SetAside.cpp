@@ -35,9 +35,17 @@ bool StillNamed(int fd, const std::string& path) {
     return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 && SameFile(open, named);
 }
 
-// Locks an open file that nobody else holds, while the path still names it.
+// The clean-up's test: it locks the open file, which nobody else holds, and the path still names
+// it. Where the file system has no locks, nothing is taken.
 bool LockedAndNamed(int fd, const std::string& path) {
     return ::flock(fd, LOCK_EX | LOCK_NB) == 0 && StillNamed(fd, path);
+}
+
+// The mover's: a file it just made is locked and still its own. Where the file system has no
+// locks, the clean-up cannot take one either; one that holds it already is about to remove it.
+bool MadeAndHeld(int fd, const std::string& path) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return false;
+    return StillNamed(fd, path);
 }
 
 void CloseFd(int& fd) {
@@ -108,13 +116,13 @@ int SetAsideSource::setAside(const std::string& source, const std::string& publi
         // Locked before the source can reach the name, and held past the rename: a clean-up that
         // checked the empty placeholder must never get to remove the name once the source is there.
         // A clean-up that got in first removes the name: take another.
-        if (!LockedAndNamed(placeholder.get(), path)) continue;
+        if (!MadeAndHeld(placeholder.get(), path)) continue;
         Reach(SetAsideStep::PlaceholderMade);
         const std::string notePath = JoinPath(folder, NoteName(NameOfPath(path)));
         Fd note(::open(notePath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         int error = note.get() < 0 && errno != EEXIST ? errno : 0;
         // A name taken, or a clean-up that got in first: take another.
-        const bool noteOurs = note.get() >= 0 && LockedAndNamed(note.get(), notePath);
+        const bool noteOurs = note.get() >= 0 && MadeAndHeld(note.get(), notePath);
         std::string content = NameOfPath(source);
         content.push_back('\0');
         content += publishedCopy;

@@ -5,9 +5,16 @@
 // that the start-up clean-up can finish a killed move: the set-aside goes only when it holds the
 // same bytes as the copy, else it gets its name back (or a kept name when that is taken).
 //
-// Both hidden names are locked (flock) from their creation until they are removed or renamed
-// away. The placeholder's lock covers the name until the source is renamed onto it; from then on
-// the mover's lock on the source itself does, as flock follows the open file, not the name.
+// Both hidden names are locked from their creation until they are removed or renamed away. The
+// placeholder's lock covers the name until the source is renamed onto it; from then on the
+// mover's lock on the source itself does, as a lock follows the open file, not the name, and the
+// note's lock covers a file saved over the source's path just before the rename, which the mover
+// does not hold. The lock is flock, as for every hidden file of ours: flock and POSIX locks do
+// not see each other on Linux, process-wide POSIX locks neither keep one process's clean-up off
+// its own files nor survive its closing any other descriptor of the file, and NFS turns flock
+// into a whole-file lock that reaches the server anyway. Where locks do not reach another
+// station (a share mounted with local locks only), the bytes decide: a set-aside goes only when
+// it equals its published copy, and a mover whose set-aside was taken keeps its copy.
 #include <functional>
 #include <string>
 #include <string_view>
