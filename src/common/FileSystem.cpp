@@ -17,6 +17,7 @@
 
 #include "OwnWrites.h"
 #include "Paths.h"
+#include "SetAside.h"
 #include "Temporaries.h"
 #include "UniqueFd.h"
 #include "WriteAll.h"
@@ -32,6 +33,7 @@ std::function<void()> beforePublishNoReplace;
 std::function<void()> beforeSourceRemoval;
 std::function<void()> beforeSourceDelete;
 std::function<void(bool marked)> duringReservation;
+std::function<void()> afterRenameOverReservation;
 
 // rename that refuses to replace; fails with EINVAL where the file system (or a test) lacks it
 int RenameNoReplace(const std::string& from, const std::string& to) {
@@ -115,16 +117,20 @@ bool TakenBySelf(const std::string& from, const std::string& to) {
 }
 
 // The last way to give a name without replacing: take the name with a file of our own (O_EXCL
-// refuses a taken one) and rename over that. The file holds the reservation mark and is locked
-// while we hold it, so that the clean-up at the next start knows a killed move's leftover and
-// leaves a live one alone.
+// refuses a taken one) and rename over that. The file is locked from its creation and holds the
+// reservation mark while we hold it, so that the clean-up at the next start knows a killed move's
+// leftover and leaves a live one alone. Until the mark is in, only a note of the name tells the
+// empty reservation from an operator's file; the note goes before the rename, so that it never
+// names the file that took the name.
 int RenameOverReservation(const std::string& from, const std::string& to) {
-    // The note goes with this call: unpublished, its temporary is removed.
-    const HiddenTemporary note(FolderOfPath(to), ReservationNotePrefix);
+    HiddenTemporary note(FolderOfPath(to), ReservationNotePrefix);
     if (note.fd() < 0) return note.error();
     if (const int error = WriteAll(note.fd(), NameOfPath(to))) return error;
     const Fd reservation(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (reservation.get() < 0) return errno;
+    // Locked at once; while it is still empty, the locked note keeps the clean-up away from it too.
+    // Where there are no locks, the clean-up cannot take one either.
+    ::flock(reservation.get(), LOCK_EX | LOCK_NB);
     if (duringReservation) duringReservation(false);
     struct stat reserved {};
     // Only our own reservation may be replaced.
@@ -133,13 +139,16 @@ int RenameOverReservation(const std::string& from, const std::string& to) {
         return ::lstat(to.c_str(), &named) == 0 && SameFile(named, reserved) &&
                named.st_size == static_cast<off_t>(ReservationMark.size());
     };
-    ::flock(reservation.get(), LOCK_EX | LOCK_NB);  // where there are no locks, the clean-up cannot take one either
     int error = WriteAll(reservation.get(), ReservationMark);
     if (error == 0 && ::fstat(reservation.get(), &reserved) != 0) error = errno;
     if (error == 0 && !stillOurs()) return EEXIST;
     if (error == 0) {
         if (duringReservation) duringReservation(true);
-        if (::rename(from.c_str(), to.c_str()) == 0) return 0;
+        note.discard();  // the mark tells the reservation from here on
+        if (::rename(from.c_str(), to.c_str()) == 0) {
+            if (afterRenameOverReservation) afterRenameOverReservation();
+            return 0;
+        }
         error = errno;
     }
     struct stat open {}, named {};
@@ -193,25 +202,6 @@ bool HeldOpenForWriting(int readOnlyFd) {
     if (::fcntl(readOnlyFd, F_SETLEASE, F_RDLCK) != 0) return errno == EAGAIN;
     ::fcntl(readOnlyFd, F_SETLEASE, F_UNLCK);
     return false;
-}
-
-// Renames the file at `path` to a fresh hidden temporary's name in its own folder. 0 or an errno.
-int SetAside(const std::string& path, std::string& aside) {
-    aside = JoinPath(FolderOfPath(path), std::string(MoveTemporaryPrefix) + "XXXXXX");
-    const Fd reserved(::mkostemp(aside.data(), O_CLOEXEC));
-    if (reserved.get() < 0) return errno;
-    if (::rename(path.c_str(), aside.c_str()) == 0) return 0;
-    const int error = errno;
-    ::unlink(aside.c_str());
-    return error;
-}
-
-// Gives a source set aside its name back, never replacing a file saved there meanwhile; when the
-// name is taken, it stays hidden under a name no clean-up removes.
-void PutBack(const std::string& aside, const std::string& source) {
-    if (PublishNoReplace(aside, source) == 0) return;
-    const std::string kept = JoinPath(FolderOfPath(aside), ".quenwick-kept-" + NameOfPath(aside).substr(MoveTemporaryPrefix.size()));
-    PublishNoReplace(aside, kept);
 }
 
 }  // namespace
@@ -305,16 +295,16 @@ int ChangeModeWherePossible(int fd, mode_t mode) {
     return error == ENOSYS || error == EPERM || error == ENOTSUP || error == EOPNOTSUPP ? 0 : error;
 }
 
-int MoveFileNoReplace(const std::string& source, const std::string& target) {
+int MoveFileNoReplace(const std::string& source, const std::string& target, std::string* kept) {
     struct stat sourceStat {};
     if (::lstat(source.c_str(), &sourceStat) != 0) return errno;
     if (const int error = NameTaken(FolderOfPath(target), NameOfPath(target), &sourceStat)) return error;
     const int error = PublishNoReplace(source, target);
-    if (error == EXDEV) return MoveByCopy(source, target);
+    if (error == EXDEV) return MoveByCopy(source, target, kept);
     return error;
 }
 
-int MoveByCopy(const std::string& source, const std::string& target) {
+int MoveByCopy(const std::string& source, const std::string& target, std::string* kept) {
     const std::string folder = FolderOfPath(target);
     const std::string name = NameOfPath(target);
     struct stat before {};
@@ -367,17 +357,25 @@ int MoveByCopy(const std::string& source, const std::string& target) {
     struct stat openNow {}, named {};
     if (::fstat(in.get(), &openNow) != 0) return fail(errno);
     if (!Unchanged(before, openNow)) return fail(EBUSY);
-    std::string aside;
+    SetAsideSource aside;
     // A source someone else removed meanwhile leaves our copy the only one: keep it.
-    if (const int error = SetAside(source, aside)) return error == ENOENT ? 0 : fail(error);
+    if (const int error = aside.setAside(source, target)) return error == ENOENT ? 0 : fail(error);
     // The rename changed the file's change time; size and modification time still tell a write.
-    const bool copiedAsItIs = ::fstat(in.get(), &openNow) == 0 && ::lstat(aside.c_str(), &named) == 0 &&
+    const bool copiedAsItIs = ::fstat(in.get(), &openNow) == 0 && ::lstat(aside.path().c_str(), &named) == 0 &&
                               SameFile(named, openNow) && openNow.st_size == before.st_size &&
                               SameTime(openNow.st_mtim, before.st_mtim) && !HeldOpenForWriting(in.get());
     if (beforeSourceDelete) beforeSourceDelete();
-    if (copiedAsItIs && (::unlink(aside.c_str()) == 0 || errno == ENOENT)) return 0;
-    const int error = copiedAsItIs ? errno : EBUSY;
-    PutBack(aside, source);
+    int error = EBUSY;
+    if (copiedAsItIs) {
+        error = aside.remove();
+        if (error == 0) return 0;
+    }
+    const std::string where = aside.putBack();
+    // Someone else took the set-aside away: our copy is the only one left, and stays.
+    if (where.empty()) return 0;
+    if (where != source && kept) *kept = where;
+    // The copy is taken back only while the source is whole under a name of its folder.
+    if (where == aside.path()) return error;
     return fail(error);
 }
 
@@ -406,4 +404,5 @@ void BeforePublishNoReplace(std::function<void()> action) { beforePublishNoRepla
 void BeforeSourceRemoval(std::function<void()> action) { beforeSourceRemoval = std::move(action); }
 void BeforeSourceDelete(std::function<void()> action) { beforeSourceDelete = std::move(action); }
 void DuringReservation(std::function<void(bool marked)> action) { duringReservation = std::move(action); }
+void AfterRenameOverReservation(std::function<void()> action) { afterRenameOverReservation = std::move(action); }
 }  // namespace FileSystemTestHooks

@@ -41,8 +41,9 @@ std::string MoveErrorText(int error, const std::string& targetFolder);
 // differs only in letter case. Same file system: an atomic rename that refuses to replace, or a
 // hard link plus unlink where the file system lacks that. Across file systems: see MoveByCopy.
 // Returns 0 on success, else the errno of the failure (EEXIST for a taken name) or
-// FolderNotListable; on failure the source is as it was and nothing new is left in the target folder.
-int MoveFileNoReplace(const std::string& source, const std::string& target);
+// FolderNotListable; on failure the source is as it was and nothing new is left in the target
+// folder, but for a changed source that could not get its name back (see MoveByCopy).
+int MoveFileNoReplace(const std::string& source, const std::string& target, std::string* kept = nullptr);
 
 // The move across file systems: copies a regular file (never waiting on a FIFO or following a
 // link) to a hidden temporary in the target folder, keeps mode and times, fsyncs, checks that
@@ -50,8 +51,10 @@ int MoveFileNoReplace(const std::string& source, const std::string& target);
 // without replacing and fsyncs the folder. The source is removed only when its path still names
 // the very file copied, unchanged; else the published copy is taken back and the try fails
 // (EBUSY), so a version saved over the source meanwhile is moved by the next try. Any failure
-// removes the temporary and leaves the source. 0, an errno or FolderNotListable.
-int MoveByCopy(const std::string& source, const std::string& target);
+// removes the temporary and leaves the source. 0, an errno or FolderNotListable. A source that
+// changed while set aside and finds its name taken by a file saved there meanwhile is kept under
+// a hidden name; `kept`, where given, gets its path (SetAside.h).
+int MoveByCopy(const std::string& source, const std::string& target, std::string* kept = nullptr);
 
 // Gives the file `from` the name `to` without ever replacing a file there: the refusing rename,
 // else a hard link plus unlink, else (file systems such as exFAT through FUSE refuse both) a
@@ -89,4 +92,6 @@ void BeforeSourceDelete(std::function<void()> action);
 // Runs when a name has been reserved: at once (still empty), and once more when the reservation
 // holds its mark, just before the file is renamed over it.
 void DuringReservation(std::function<void(bool marked)> action);
+// Runs when the file has been renamed over its reservation.
+void AfterRenameOverReservation(std::function<void()> action);
 }  // namespace FileSystemTestHooks

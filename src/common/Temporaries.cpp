@@ -13,12 +13,16 @@
 #include <unistd.h>
 
 #include "FileSystem.h"
+#include "Misc.h"
 #include "Paths.h"
+#include "SetAside.h"
 #include "UniqueFd.h"
 
 namespace {
 
 constexpr int CreateAttempts = 100;
+
+std::function<void(const std::string& name)> beforeLeftoverGoes;  // test hook, off
 
 bool IsAsciiLetterOrDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -51,13 +55,15 @@ int RemoveNotedReservation(int dirFd, int noteFd) {
     if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) return 0;
     if (open.st_size != 0 && !HoldsExactly(file.get(), ReservationMark)) return 0;
     if (::fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(open, named)) return 0;
+    TemporariesTestHooks::LeftoverGoes(name);
     return ::unlinkat(dirFd, name.c_str(), 0) == 0 ? 1 : 0;
 }
 
 }  // namespace
 
 bool IsTemporaryName(std::string_view name) {
-    for (const std::string_view prefix : {MoveTemporaryPrefix, NewTemporaryPrefix, ReservationNotePrefix}) {
+    for (const std::string_view prefix :
+         {MoveTemporaryPrefix, NewTemporaryPrefix, ReservationNotePrefix, SetAsidePrefix, SetAsideNotePrefix}) {
         if (!name.starts_with(prefix)) continue;
         const std::string_view rest = name.substr(prefix.size());
         return rest.size() == 6 && std::all_of(rest.begin(), rest.end(), IsAsciiLetterOrDigit);
@@ -70,9 +76,13 @@ int RemoveStaleTemporaries(const std::string& folder) {
     if (!dir) return 0;
     const int dirFd = ::dirfd(dir.get());
     std::vector<std::pair<std::string, bool>> names;  // and whether it may be a reservation
+    std::vector<std::string> asides, asideNotes;
     while (const dirent* entry = ::readdir(dir.get())) {
-        if (IsTemporaryName(entry->d_name)) {
-            names.emplace_back(entry->d_name, false);
+        const std::string_view name = entry->d_name;
+        if (IsTemporaryName(name)) {
+            if (name.starts_with(SetAsidePrefix)) asides.emplace_back(name);
+            else if (name.starts_with(SetAsideNotePrefix)) asideNotes.emplace_back(name);
+            else names.emplace_back(name, false);
             continue;
         }
         // Only the size is looked at here; the content is read below for a file of the mark's size.
@@ -83,6 +93,8 @@ int RemoveStaleTemporaries(const std::string& folder) {
             names.emplace_back(entry->d_name, true);
     }
 
+    // Temporaries and reservations first: a reservation left under a source's name is gone
+    // before the source set aside gets that name back.
     int removed = 0;
     for (const auto& [name, reservation] : names) {
         // O_NONBLOCK: something other than a file under such a name must not hold us up.
@@ -94,8 +106,14 @@ int RemoveStaleTemporaries(const std::string& folder) {
         if (reservation && !HoldsExactly(file.get(), ReservationMark)) continue;
         if (::fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(open, named)) continue;
         if (name.starts_with(ReservationNotePrefix)) removed += RemoveNotedReservation(dirFd, file.get());
+        TemporariesTestHooks::LeftoverGoes(name);
         if (::unlinkat(dirFd, name.c_str(), 0) == 0) ++removed;
     }
+    std::vector<std::string> report;
+    for (const std::string& name : asides) removed += SettleLeftSetAside(folder, name, report);
+    for (const std::string& name : asideNotes) removed += RemoveLeftSetAsideNote(folder, name);
+    // Written once the folder is done: the log may live in it.
+    for (const std::string& line : report) WriteLog(line);
     return removed;
 }
 
@@ -141,6 +159,13 @@ HiddenTemporary::~HiddenTemporary() {
     ::close(fd_);
 }
 
+void HiddenTemporary::discard() {
+    if (fd_ < 0) return;
+    if (!published_) RemoveFileOfOurs(path_);
+    ::close(fd_);
+    fd_ = -1;
+}
+
 int HiddenTemporary::keepMode(mode_t mode) const { return ChangeModeWherePossible(fd_, mode); }
 
 int HiddenTemporary::sync() const { return ::fsync(fd_) == 0 ? 0 : errno; }
@@ -163,3 +188,10 @@ int HiddenTemporary::syncFolder() const {
     const int error = errno;
     return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP ? 0 : error;
 }
+
+namespace TemporariesTestHooks {
+void BeforeLeftoverGoes(std::function<void(const std::string& name)> action) { beforeLeftoverGoes = std::move(action); }
+void LeftoverGoes(const std::string& name) {
+    if (beforeLeftoverGoes) beforeLeftoverGoes(name);
+}
+}  // namespace TemporariesTestHooks

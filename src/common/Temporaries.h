@@ -3,6 +3,7 @@
 // written under a hidden name beside their target and get the target's name only when
 // complete. Each is locked (flock) while its writer has it open, so a temporary nobody holds
 // locked is what a killed writer left behind.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -24,9 +25,12 @@ bool IsTemporaryName(std::string_view name);
 
 // Removes from the folder (not from its subfolders) every regular file with a temporary's name,
 // and every name reservation (a file holding exactly ReservationMark, or an empty file that a
-// left note names), that no process holds locked: the leftovers of killed moves, replaces and creations. Touches nothing else: other
-// files, links, folders and temporaries and reservations still in use stay. A folder that
-// cannot be listed removes nothing. Returns how many were removed.
+// left note names), that no process holds locked: the leftovers of killed moves, replaces and
+// creations. A source that a killed move set aside goes only when it holds its published copy's
+// bytes; else it gets its name back, or a kept name, and the log says where it is (SetAside.h).
+// Touches nothing else: other files, links, folders and temporaries and reservations still in
+// use stay. A folder that cannot be listed removes nothing. Returns how many hidden names and
+// reservations went.
 int RemoveStaleTemporaries(const std::string& folder);
 
 // Removes a file of ours; where its folder was made read-only meanwhile and its mode may be
@@ -59,6 +63,8 @@ public:
     // fsync of the folder, making the publication durable. 0 or an errno; a file system that
     // cannot sync folders counts as done.
     int syncFolder() const;
+    // Removes the unpublished temporary now, and lets go of it.
+    void discard();
 
 private:
     std::string folder_;
@@ -67,3 +73,11 @@ private:
     int error_ = 0;
     bool published_ = false;
 };
+
+namespace TemporariesTestHooks {
+// Runs when the clean-up has checked a leftover and is about to remove it or give it a name
+// (another process may get in then); empty turns it off.
+void BeforeLeftoverGoes(std::function<void(const std::string& name)> action);
+// Called by the clean-up at that point.
+void LeftoverGoes(const std::string& name);
+}  // namespace TemporariesTestHooks

@@ -36,6 +36,11 @@ bool IsPlainFileName(const AnsiString& name) {
     return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string("/\0", 2)) == AnsiString::npos;
 }
 
+// A version of the source changed during a move whose name another file took meanwhile.
+AnsiString KeptText(const std::string& source, const std::string& kept) {
+    return "A changed version of " + source + " is kept as " + kept;
+}
+
 }  // namespace
 
 bool MoveFileWithRetry(WatchHost& host, const AnsiString& name, const AnsiString& newName) {
@@ -48,6 +53,7 @@ bool MoveFileWithRetry(WatchHost& host, const AnsiString& name, const AnsiString
     }
 
     int lastError = 0;
+    std::string kept;  // where a try left a changed version of the source whose name was taken
     for (int i = 0; i < Tries; ++i) {
         ui().sleepMs(PauseBeforeTryMs);
         try {
@@ -57,7 +63,12 @@ bool MoveFileWithRetry(WatchHost& host, const AnsiString& name, const AnsiString
             } else if (IsFileBusy(source)) {
                 lastError = EBUSY;
             } else {
-                lastError = MoveFileNoReplace(source, JoinPath(target, newName));
+                std::string keptNow;
+                lastError = MoveFileNoReplace(source, JoinPath(target, newName), &keptNow);
+                if (!keptNow.empty()) {
+                    kept = keptNow;
+                    WriteLog(KeptText(source, kept));
+                }
                 if (lastError == 0) return true;
             }
         } catch (const std::exception&) {
@@ -69,7 +80,9 @@ bool MoveFileWithRetry(WatchHost& host, const AnsiString& name, const AnsiString
 
     const AnsiString report = "Error moving " + JoinPath(host.watchedFolder(), name) + " to " + JoinPath(target, newName);
     WriteLog(report);
-    ui().showMessage("Error moving file " + name + ": " + (lastError != 0 ? MoveErrorText(lastError, target) : AnsiString()));
+    const AnsiString keptText = kept.empty() ? AnsiString() : ". " + KeptText(JoinPath(host.watchedFolder(), name), kept);
+    ui().showMessage("Error moving file " + name + ": " + (lastError != 0 ? MoveErrorText(lastError, target) : AnsiString()) +
+                     keptText);
     ui().showMessage(report);
     host.setContinueWatching(false);
     return false;

@@ -21,6 +21,7 @@
 #include "MoveFileWithRetry.h"
 #include "Paths.h"
 #include "RecordingUi.h"
+#include "SecondInstance.h"
 #include "Temporaries.h"
 #include "WatchTestSupport.h"
 
@@ -269,4 +270,54 @@ TEST_F(ExfatCardTest, AMoveKilledAfterReservingTheNameLeavesNothingAfterTheNextS
         EXPECT_EQ(ReadFileBytes(JoinPath(photos, "QZX0099998.JPG")), std::string(ReservationMark) + "x");
         ASSERT_EQ(::unlink(target.c_str()), 0);
     }
+}
+
+// A photo moved within the card, killed right after it took its name over the reservation: the
+// next start's clean-up leaves it there, an empty file as well as one of five bytes.
+TEST_F(ExfatCardTest, AMoveKilledRightAfterTheRenameKeepsTheFileAtTheNextStart) {
+    const std::string dcim = card.makeFolder("DCIM");
+    for (const std::string bytes : {"", "photo"}) {
+        SCOPED_TRACE(bytes.empty() ? "an empty file" : "a file of five bytes");
+        const std::string photo = JoinPath(dcim, "IMG_0001.JPG");
+        const std::string target = JoinPath(dcim, "QZX0012345.JPG");
+        WriteSettledFile(photo, bytes);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            FileSystemTestHooks::AfterRenameOverReservation([] { ::raise(SIGKILL); });
+            MoveFileNoReplace(photo, target);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the move was not killed";
+
+        EXPECT_EQ(RemoveStaleTemporaries(dcim), 0);
+        EXPECT_EQ(AllEntries(dcim), Names{"QZX0012345.JPG"});
+        EXPECT_EQ(ReadFileBytes(target), bytes);
+        ASSERT_EQ(::unlink(target.c_str()), 0);
+    }
+}
+
+// A second instance starts while the first moves a photo off the card: its clean-up of the card
+// and the disk, run at each step of the source's set-aside on the card (given back over a
+// reservation there when it changed), takes nothing, and the photo stays whole. The card's
+// file system keeps the locks of both instances apart.
+TEST_F(ExfatCardTest, ASecondInstancesCleanUpAtEachStepOfAMoveOffTheCardTakesNothing) {
+    const std::string dcim = card.makeFolder("DCIM");
+    int runs = 0;
+    for (const auto& point : Points) {
+        for (const Change change : {Change::None, Change::Appended}) {
+            SCOPED_TRACE(std::string("B starts at: ") + point.name + ChangeNames[static_cast<int>(change)]);
+            // The copy's publication on the disk reserves no name; only a changed source is put back.
+            if (point.step >= ReservationEmpty && (point.occurrence == 1 || change == Change::None)) continue;
+            const SecondInstancePoint atPutBack{point.step, 1, point.name};
+            TempDir to;
+            EXPECT_TRUE(RaceACleanUpAgainstAMove(dcim, to.path(), point.step >= ReservationEmpty ? atPutBack : point, change));
+            ++runs;
+            for (const std::string& name : AllEntries(dcim)) ::unlink(JoinPath(dcim, name).c_str());
+        }
+    }
+    EXPECT_EQ(runs, 2 * 5 + 2);
+    EXPECT_TRUE(LogTexts().empty());
 }

@@ -204,6 +204,52 @@ TEST_F(FileMoves, VersionSavedOverTheSourceDuringACrossDiskMoveIsMovedByTheNextT
     EXPECT_TRUE(host.running);
 }
 
+// A writer appends to the sidecar while it is set aside and an editor saves a new version over
+// its path: the changed version cannot get its name back and is kept under a hidden name, which
+// the log and the failure message give. The new version, held open by its writer, fails the
+// other tries.
+TEST_F(FileMoves, AChangedSourceWhoseNameIsTakenIsKeptAndTheFailureNamesIt) {
+    OtherDiskDir other(watched.path());
+    if (!other.available()) GTEST_SKIP() << "no second file system at /dev/shm";
+    host.destination = other.path();
+    const std::string source = watched.file("IMG_0001.CR2.xmp");
+    WriteSettledFile(source, "<rating>1</rating>");
+    int writer = -1;  // opens the file once the busy test has passed
+    FileSystemTestHooks::BeforeSourceRemoval([&] {
+        if (writer < 0) writer = ::open(source.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    });
+    std::unique_ptr<ChildHoldingFile> newVersionWriter;
+    FileSystemTestHooks::BeforeSourceDelete([&] {
+        if (newVersionWriter) return;
+        ASSERT_EQ(::write(writer, "<label/>", 8), 8);
+        WriteSettledFile(source, "<rating>5</rating>");
+        newVersionWriter = std::make_unique<ChildHoldingFile>(source, O_WRONLY | O_APPEND);
+    });
+    (*ui).expectMessage().expectMessage();
+
+    EXPECT_FALSE(MoveFileWithRetry(host, "IMG_0001.CR2.xmp", "QZX0012345_1.CR2.xmp"));
+    FileSystemTestHooks::BeforeSourceRemoval(nullptr);
+    FileSystemTestHooks::BeforeSourceDelete(nullptr);
+    newVersionWriter.reset();
+    ::close(writer);
+
+    const auto entries = AllEntries(watched.path());
+    ASSERT_EQ(entries.size(), 2u);
+    const std::string kept = watched.file(entries[0]);
+    EXPECT_TRUE(entries[0].starts_with(".quenwick-kept-")) << entries[0];
+    EXPECT_EQ(ReadFileBytes(kept), "<rating>1</rating><label/>");
+    EXPECT_EQ(ReadFileBytes(source), "<rating>5</rating>");
+    EXPECT_TRUE(AllEntries(other.path()).empty());
+    const std::string keptText = "A changed version of " + source + " is kept as " + kept;
+    ASSERT_EQ((*ui).shown.size(), 2u);
+    EXPECT_EQ((*ui).shown[0].text, "Error moving file IMG_0001.CR2.xmp: " + SystemErrorText(EBUSY) + ". " + keptText);
+    const auto log = LogTexts();
+    ASSERT_EQ(log.size(), 12u);
+    EXPECT_EQ(log[0], keptText);
+    EXPECT_EQ(log[1], "Error moving IMG_0001.CR2.xmp, Count = 0");
+    EXPECT_FALSE(host.running);
+}
+
 // A destination that can be written but not listed: each try fails, and the report names the folder.
 TEST_F(FileMoves, DestinationThatCannotBeListedFailsEveryTryAndTheReportNamesIt) {
     Put(watched.path(), {"IMG_0001.CR2"});
