@@ -19,17 +19,17 @@ std::string readSmallFile(const std::string& path) {
     return text;
 }
 
-// The number after `key` in /proc/meminfo, in bytes; -1 when missing.
-std::int64_t meminfoBytes(const std::string& meminfo, const std::string& key) {
-    std::size_t at = meminfo.find("\n" + key);
-    if (meminfo.compare(0, key.size(), key) == 0) at = 0;
-    else if (at == std::string::npos) return -1;
-    else ++at;
-    const char* figure = meminfo.c_str() + at + key.size();
+// The number after `key` at the start of a line of `text` (/proc/meminfo, memory.stat); -1 when
+// missing.
+std::int64_t figureAfter(const std::string& text, const std::string& key) {
+    std::size_t at = text.compare(0, key.size(), key) == 0 ? 0 : text.find("\n" + key);
+    if (at == std::string::npos) return -1;
+    if (text[at] == '\n') ++at;
+    const char* figure = text.c_str() + at + key.size();
     char* end = nullptr;
-    const long long kilobytes = std::strtoll(figure, &end, 10);
-    if (end == figure || kilobytes < 0) return -1;
-    return static_cast<std::int64_t>(kilobytes) * 1024;
+    const long long value = std::strtoll(figure, &end, 10);
+    if (end == figure || value < 0) return -1;
+    return static_cast<std::int64_t>(value);
 }
 
 // A cgroup v2 figure in bytes; -1 for "max", a missing file or anything else.
@@ -42,7 +42,9 @@ std::int64_t cgroupFigure(const std::string& path) {
 }
 
 // The least room under memory.max of this process's cgroup and every parent; -1 when none is
-// limited. Only the unified hierarchy ("0::/path") names the limit that the kernel enforces.
+// limited. Only the unified hierarchy ("0::/path") names the limit that the kernel enforces. The
+// page cache charged to a group (memory.stat's "file") is given back under pressure, so it counts
+// as room, as MemAvailable counts it.
 std::int64_t cgroupRoom() {
     const std::string groups = readSmallFile("/proc/self/cgroup");
     std::size_t at = groups.rfind("0::", 0) == 0 ? 0 : groups.find("\n0::");
@@ -55,7 +57,8 @@ std::int64_t cgroupRoom() {
         const std::int64_t limit = cgroupFigure(folder + "/memory.max");
         const std::int64_t used = cgroupFigure(folder + "/memory.current");
         if (limit >= 0 && used >= 0) {
-            const std::int64_t left = std::max<std::int64_t>(0, limit - used);
+            const std::int64_t cache = std::max<std::int64_t>(0, figureAfter(readSmallFile(folder + "/memory.stat"), "file "));
+            const std::int64_t left = std::max<std::int64_t>(0, limit - used + cache);
             room = room < 0 ? left : std::min(room, left);
         }
         if (path.empty() || path == "/") break;
@@ -79,6 +82,7 @@ std::int64_t SpareMemoryBytes() {
     const long pages = ::sysconf(_SC_PHYS_PAGES);
     const long pageSize = ::sysconf(_SC_PAGESIZE);
     const std::int64_t physical = pages > 0 && pageSize > 0 ? std::int64_t{pages} * pageSize : -1;
-    const std::int64_t available = meminfoBytes(readSmallFile("/proc/meminfo"), "MemAvailable:");
+    const std::int64_t availableKb = figureAfter(readSmallFile("/proc/meminfo"), "MemAvailable:");
+    const std::int64_t available = availableKb >= 0 ? availableKb * 1024 : -1;
     return spareOf(physical, available, cgroupRoom());
 }
