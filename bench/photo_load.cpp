@@ -4,6 +4,8 @@
 //                                           into the data-entry window's view, over LoadGreyJpeg
 //   photo_load --peak photo.jpg            one load; peak memory before and after it
 //   photo_load --make-24mp SRC.jpg OUT.jpg  a 4000 x 6000 colour photo made from SRC, for --peak
+//   photo_load --make-35mp SRC.jpg OUT.jpg  a 7000 x 5000 one as an editor exports it: progressive,
+//                                           4:4:4, quality 92 (210 MB of coefficients to decode)
 //
 // The windows are built offscreen on a temporary program folder; each photo is loaded from its
 // own folder as the watched folder. One line per photo with the medians, then the median ratio.
@@ -111,13 +113,13 @@ int Peak(const std::string& file)
     return 0;
 }
 
-// The source's grey picture enlarged (nearest) to 4000 x 6000 and written as a camera would:
-// three components, 4:2:0, baseline.
-int Make24Mp(const std::string& source, const std::string& target)
+// The source's grey picture enlarged (nearest) and written in three components: as a camera would
+// (4000 x 6000, 4:2:0, baseline) or as an editor exports (7000 x 5000, 4:4:4, progressive).
+int MakePhoto(const std::string& source, const std::string& target, bool editors)
 {
     GreyBitmap grey;
     if (!LoadGreyJpeg(source, grey).clean()) Fail("cannot decode " + source);
-    constexpr int width = 4000, height = 6000;
+    const int width = editors ? 7000 : 4000, height = editors ? 5000 : 6000;
     std::FILE* out = std::fopen(target.c_str(), "wb");
     if (!out) Fail("cannot write " + target);
     jpeg_compress_struct cinfo{};
@@ -130,7 +132,12 @@ int Make24Mp(const std::string& source, const std::string& target)
     cinfo.input_components = 3;
     cinfo.in_color_space = JCS_RGB;
     jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 90, TRUE);
+    jpeg_set_quality(&cinfo, editors ? 92 : 90, TRUE);
+    if (editors) {
+        cinfo.comp_info[0].h_samp_factor = 1;
+        cinfo.comp_info[0].v_samp_factor = 1;
+        jpeg_simple_progression(&cinfo);
+    }
     jpeg_start_compress(&cinfo, TRUE);
     std::vector<unsigned char> row(width * 3);
     while (cinfo.next_scanline < cinfo.image_height) {
@@ -154,7 +161,8 @@ int Make24Mp(const std::string& source, const std::string& target)
 int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() == 3 && args[0] == "--make-24mp") return Make24Mp(args[1], args[2]);
+    if (args.size() == 3 && args[0] == "--make-24mp") return MakePhoto(args[1], args[2], false);
+    if (args.size() == 3 && args[0] == "--make-35mp") return MakePhoto(args[1], args[2], true);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     int status = 0;
@@ -166,7 +174,7 @@ int main(int argc, char** argv)
             rounds = std::max(1, std::atoi(args[1].c_str()));
             args.erase(args.begin(), args.begin() + 2);
         }
-        if (args.empty()) Fail("usage: photo_load [--rounds N] photo.jpg... | --peak photo.jpg | --make-24mp SRC OUT");
+        if (args.empty()) Fail("usage: photo_load [--rounds N] photo.jpg... | --peak photo.jpg | --make-24mp SRC OUT | --make-35mp SRC OUT");
         status = Compare(args, rounds);
     }
     std::fflush(stdout);

@@ -21,21 +21,43 @@ struct GreyJpegReport {
 // damaged or hostile header can otherwise ask for gigabytes.
 inline constexpr std::int64_t MaxGreyJpegPixels = std::int64_t{1} << 28;
 
-// The working memory libjpeg may take beyond the grey picture: 4 bytes per pixel and 64 MiB.
-// Baseline files need little; a progressive file keeps every coefficient of every colour
-// component until its last scan (3 bytes per pixel at 4:2:0, 6 at 4:4:4), so a small hostile
-// or broken progressive file that claims a large picture is refused instead of taking gigabytes.
-std::int64_t GreyJpegMemoryLimit(std::int64_t pixels);
+// What decoding the JPEG in memory to grey takes beyond its bytes, read from its header: every
+// coefficient of every component from the first scan to the last when the file has more than
+// one scan (2 bytes each: 6 a pixel at 4:4:4, 3 at 4:2:0, 2 for grey), libjpeg's tables and row
+// buffers, and the grey picture. -1 when the header cannot be read.
+// A file is decoded only when this fits in the memory the machine can spare now
+// (SpareMemoryBytes, less the part of the picture that the bitmap already holds), and libjpeg
+// itself is held to the same bound; otherwise it is refused before the memory is taken.
+std::int64_t GreyJpegMemoryNeed(const std::uint8_t* data, std::size_t size);
 
-// A progressive file with more scans than this is refused before decoding: every scan runs over
-// the whole picture the header claims, so a few kilobytes of empty scans can cost seconds and
-// the memory of that picture. libjpeg writes 10 scans, editors and cameras fewer; libjpeg-turbo
-// leaves the bound to the application (TurboJPEG's own is 500, which lets through the 400-scan
-// file that took 24 s and 790 MB here).
+// A file of several scans with more scans than this is refused: every scan runs over the whole
+// picture the header claims, so a few kilobytes of empty scans can cost seconds and the memory of
+// that picture. libjpeg writes 10 scans, editors and cameras fewer; libjpeg-turbo leaves the
+// bound to the application (TurboJPEG's own is 500, which lets through the 400-scan file that took
+// 24 s and 790 MB here). The bound holds where libjpeg reads the scans, whatever the bytes between
+// them; a count of the file's scans refuses most such files before any memory is taken.
 inline constexpr int MaxProgressiveScans = 100;
 
+// Decoding work is counted in blocks of an empty scan (about 10 ns each here): every block that a
+// scan covers is one; every block of the grey picture (its inverse DCT and its 64 pixels) and every
+// block kept from the first scan to the last (cleared, and read back for the picture) is
+// HeavyBlockWork. A file may cost FreeDecodeWork, and DecodeWorkPerByte more for each of its
+// bytes; beyond that it is refused, before decoding when its scans show it and else at the scan
+// that gets there.
+// The free part takes 0.2-0.35 s, so a file of a few hundred bytes, arithmetic-coded or not,
+// costs no more (such files took up to 5 s); it still decodes a flat picture of 20 MP in any of
+// libjpeg's usual codings however well it compresses (a white 6000 x 4000 arithmetic-coded file is
+// 338 bytes). 64 blocks a byte is 8 a bit: a photo of a real scene spends several bits a block (a
+// 150 MP progressive 4:4:4 photo needs 2.5 MB for its 175 Mi blocks of work and is tens of MB);
+// what is refused are near-flat pictures that no camera gives, such as a white 40 MP page in
+// progressive 4:4:4 in a few kilobytes.
+inline constexpr std::int64_t FreeDecodeWork = std::int64_t{24} << 20;
+inline constexpr std::int64_t DecodeWorkPerByte = 64;
+inline constexpr std::int64_t HeavyBlockWork = 16;
+
 // The scans (SOS segments) of a JPEG in memory, counted up to `limit + 1`: segments are walked
-// by their lengths, entropy-coded data up to the marker that ends it.
+// by their lengths, entropy-coded data up to the marker that ends it, and bytes between segments
+// that are no marker are passed over as libjpeg passes over them (with a warning).
 int CountJpegScans(const std::uint8_t* data, std::size_t size, int limit);
 
 // A file too short to hold one bit for each block of the picture its header claims is not
@@ -44,3 +66,10 @@ int CountJpegScans(const std::uint8_t* data, std::size_t size, int limit);
 // photo after photo decoded into one bitmap takes no fresh pages. The file is read whole first.
 GreyJpegReport LoadGreyJpeg(const std::string& path, GreyBitmap& out);
 GreyJpegReport DecodeGreyJpeg(const std::uint8_t* data, std::size_t size, GreyBitmap& out);
+
+struct GreyJpegTestHooks {
+    // The memory a decode may take, in place of what the machine can spare; 0: the machine's again.
+    static void SpareMemory(std::int64_t bytes);
+    // false: files are not counted before decoding, only the scans libjpeg reads are.
+    static void CountScansFirst(bool count);
+};

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "GreyJpegLoader.h"
@@ -16,15 +17,16 @@
 
 namespace {
 
-// Encodes a small test picture; colour pictures get a pattern that differs per channel,
-// so a loader that averaged channels instead of taking the luminance would show it.
-std::vector<std::uint8_t> EncodeJpeg(int width, int height, bool colour, int quality = 90) {
-    const int components = colour ? 3 : 1;
+// Encodes a test picture; colour pictures get a pattern that differs per channel, so a loader
+// that averaged channels instead of taking the luminance would show it.
+std::vector<std::uint8_t> EncodeJpeg(int width, int height, const JpegEncoding& encoding) {
+    const int components = encoding.components;
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * components);
-    for (int y = 0; y < height; ++y)
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* row = &pixels[static_cast<std::size_t>(y) * width * components];
         for (int x = 0; x < width; ++x) {
-            std::uint8_t* pixel = &pixels[(static_cast<std::size_t>(y) * width + x) * components];
-            if (colour) {
+            std::uint8_t* pixel = row + static_cast<std::size_t>(x) * components;
+            if (components == 3) {
                 pixel[0] = static_cast<std::uint8_t>((x * 7) & 255);
                 pixel[1] = static_cast<std::uint8_t>((y * 5) & 255);
                 pixel[2] = static_cast<std::uint8_t>(((x / 8 + y / 8) % 2) * 255);
@@ -32,11 +34,16 @@ std::vector<std::uint8_t> EncodeJpeg(int width, int height, bool colour, int qua
                 pixel[0] = static_cast<std::uint8_t>(((x / 5) % 2) ? 20 : 230);
             }
         }
-    JpegEncoding encoding;
-    encoding.components = components;
-    encoding.quality = quality;
+    }
     const std::string bytes = EncodeJpegPixels(pixels, width, height, encoding);
     return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
+
+std::vector<std::uint8_t> EncodeJpeg(int width, int height, bool colour, int quality = 90) {
+    JpegEncoding encoding;
+    encoding.components = colour ? 3 : 1;
+    encoding.quality = quality;
+    return EncodeJpeg(width, height, encoding);
 }
 
 std::string TempPath(const std::string& name) {
@@ -48,11 +55,13 @@ void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-// djpeg's grey output (binary PGM) with the same accurate integer DCT.
-std::vector<std::uint8_t> DjpegGrey(const std::string& jpegPath, int& width, int& height) {
+// djpeg's grey output (binary PGM) with the same accurate integer DCT. djpeg ends with status 2
+// after warnings, which a damaged file may give.
+std::vector<std::uint8_t> DjpegGrey(const std::string& jpegPath, int& width, int& height, bool warnings = false) {
     const std::string pgm = jpegPath + ".pgm";
-    const std::string command = "djpeg -grayscale -dct int -pnm -outfile '" + pgm + "' '" + jpegPath + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0);
+    const std::string command = "djpeg -grayscale -dct int -pnm -outfile '" + pgm + "' '" + jpegPath + "' 2>/dev/null";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && (WEXITSTATUS(status) == 0 || (warnings && WEXITSTATUS(status) == 2))) << status;
     std::ifstream in(pgm, std::ios::binary);
     std::string magic;
     int maxValue = 0;
@@ -68,8 +77,27 @@ std::vector<std::uint8_t> DjpegGrey(const std::string& jpegPath, int& width, int
 struct MatchCase {
     const char* Name;
     int Width, Height;
-    bool Colour;
+    JpegEncoding Encoding;
 };
+
+JpegEncoding Encoding(int components, bool progressive, bool fullColour = false, int quality = 85) {
+    JpegEncoding encoding;
+    encoding.components = components;
+    encoding.progressive = progressive;
+    encoding.fullColourResolution = fullColour;
+    encoding.quality = quality;
+    return encoding;
+}
+
+JpegEncoding WithRestarts(JpegEncoding encoding) {
+    encoding.restartRows = 1;
+    return encoding;
+}
+
+JpegEncoding Arithmetic(JpegEncoding encoding) {
+    encoding.arithmetic = true;
+    return encoding;
+}
 
 void PrintTo(const MatchCase& c, std::ostream* os) { *os << c.Name; }
 
@@ -77,7 +105,7 @@ class GreyJpegMatchesDjpeg : public ::testing::TestWithParam<MatchCase> {};
 
 TEST_P(GreyJpegMatchesDjpeg, FileAndMemoryDecodeGiveDjpegsPixels) {
     const MatchCase& c = GetParam();
-    const std::vector<std::uint8_t> jpeg = EncodeJpeg(c.Width, c.Height, c.Colour);
+    const std::vector<std::uint8_t> jpeg = EncodeJpeg(c.Width, c.Height, c.Encoding);
     const std::string path = TempPath(std::string(c.Name) + ".jpg");
     WriteBytes(path, jpeg);
     int width = 0, height = 0;
@@ -96,11 +124,23 @@ TEST_P(GreyJpegMatchesDjpeg, FileAndMemoryDecodeGiveDjpegsPixels) {
     std::remove(path.c_str());
 }
 
-INSTANTIATE_TEST_SUITE_P(Pictures, GreyJpegMatchesDjpeg,
-                         ::testing::Values(MatchCase{"colour", 123, 77, true},  // odd sizes, subsampled chroma
-                                           MatchCase{"grey", 64, 40, false},
-                                           MatchCase{"tall_colour", 17, 301, true}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+// Every kind of file a camera or an editor writes. A progressive 4:4:4 file keeps 6 bytes a pixel
+// of coefficients until its last scan: the 35 MP one needs 210 MB, which a guard of 4 bytes a pixel
+// refused.
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, GreyJpegMatchesDjpeg,
+    ::testing::Values(MatchCase{"colour", 123, 77, Encoding(3, false)},  // odd sizes, subsampled chroma
+                      MatchCase{"grey", 64, 40, Encoding(1, false)},
+                      MatchCase{"tall_colour", 17, 301, Encoding(3, false)},
+                      MatchCase{"progressive_444_35mp", 7000, 5000, Encoding(3, true, true, 92)},
+                      MatchCase{"progressive_420", 1201, 803, Encoding(3, true)},
+                      MatchCase{"baseline_444", 999, 601, Encoding(3, false, true)},
+                      MatchCase{"progressive_grey", 641, 479, Encoding(1, true)},
+                      MatchCase{"restart_markers", 803, 601, WithRestarts(Encoding(3, false))},
+                      MatchCase{"progressive_restart_markers", 803, 601, WithRestarts(Encoding(3, true))},
+                      MatchCase{"arithmetic", 777, 555, Arithmetic(Encoding(3, false))},
+                      MatchCase{"arithmetic_progressive_444", 777, 555, Arithmetic(Encoding(3, true, true))}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(GreyJpegLoader, CutShortFileLoadsWithACountedWarning) {
     std::vector<std::uint8_t> jpeg = EncodeJpeg(200, 160, true);
@@ -240,6 +280,155 @@ TEST(GreyJpegLoader, ScanCountOfEveryKindOfFile) {
         EXPECT_NE(bytes.find(std::string("\xFF\x00", 2)), std::string::npos);
         EXPECT_EQ(CountJpegScans(data, bytes.size(), 1000), c.Scans);
         EXPECT_EQ(CountJpegScans(data, bytes.size(), 3), std::min(c.Scans, 4));  // stops past the limit
+
+        // Bytes between segments that are no marker: libjpeg passes over them with a warning (a
+        // stuffed FF 00 among them too, here followed by bytes that would read as a long length)
+        // and reads every scan, so the count goes on past them as well.
+        for (const std::string& stray : {std::string(1, '\0'), std::string("\x12\xFF\x00\x7F\xFF", 5)}) {
+            const std::string damaged = bytes.substr(0, 2) + stray + bytes.substr(2);
+            GreyBitmap bitmap;
+            const GreyJpegReport report =
+                DecodeGreyJpeg(reinterpret_cast<const std::uint8_t*>(damaged.data()), damaged.size(), bitmap);
+            EXPECT_TRUE(report.Loaded);
+            EXPECT_NE(report.Message.find("extraneous bytes"), std::string::npos) << report.Message;
+            EXPECT_EQ(CountJpegScans(reinterpret_cast<const std::uint8_t*>(damaged.data()), damaged.size(), 1000),
+                      c.Scans);
+        }
+    }
+}
+
+// The scan hooks of libjpeg see the scans however the bytes around them are laid out: with the
+// count before decoding left out, the bound still refuses a file of 442 scans, also with a stray
+// byte after the start marker (which libjpeg passes over with a warning), and a file at the bound
+// still decodes like djpeg.
+TEST(GreyJpegLoader, TheScanBoundHoldsWhereLibjpegReadsTheScans) {
+    JpegEncoding encoding;
+    encoding.components = 1;
+    std::vector<std::uint8_t> pixels(256 * 256);
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>((i * 7919) >> 5);
+    encoding.scans = 442;
+    const std::string many = EncodeJpegPixels(pixels, 256, 256, encoding);
+    encoding.scans = MaxProgressiveScans;
+    const std::string atBound = EncodeJpegPixels(pixels, 256, 256, encoding);
+    struct Case { const char* Name; std::string Bytes; bool Loads; };
+    const Case cases[] = {
+        {"442 scans", many, false},
+        {"442 scans, stray byte", many.substr(0, 2) + std::string(1, '\0') + many.substr(2), false},
+        {"at the bound", atBound, true},
+    };
+    for (bool countFirst : {true, false}) {
+        GreyJpegTestHooks::CountScansFirst(countFirst);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.Name) + (countFirst ? ", counted first" : ", counted by libjpeg only"));
+            GreyBitmap bitmap;
+            const GreyJpegReport report =
+                DecodeGreyJpeg(reinterpret_cast<const std::uint8_t*>(c.Bytes.data()), c.Bytes.size(), bitmap);
+            EXPECT_EQ(report.Loaded, c.Loads) << report.Message;
+            if (c.Loads) {
+                const std::string path = TempPath("bound.jpg");
+                WriteBytes(path, {c.Bytes.begin(), c.Bytes.end()});
+                int width = 0, height = 0;
+                EXPECT_TRUE(report.clean());
+                EXPECT_EQ(bitmap.Pixels, DjpegGrey(path, width, height));
+                std::remove(path.c_str());
+            } else {
+                EXPECT_EQ(report.Message, "Picture needs too many scans to load: more than 100");
+                EXPECT_TRUE(bitmap.empty());
+            }
+        }
+    }
+    GreyJpegTestHooks::CountScansFirst(true);
+}
+
+// A grey file of `scans` arithmetic-coded scans of a 16 x 16 picture (a few hundred bytes) whose
+// frame header claims `width` x `height` pixels.
+std::string TinyArithmetic(int scans, int width, int height) {
+    JpegEncoding encoding;
+    encoding.components = 1;
+    encoding.arithmetic = true;
+    encoding.scans = scans;  // 0: one scan, baseline
+    std::string bytes = EncodeJpegPixels(std::vector<std::uint8_t>(16 * 16, 200), 16, 16, encoding);
+    ClaimSize(bytes, width, height);
+    return bytes;
+}
+
+// Arithmetic coding packs a whole picture in a few hundred bytes, so such files cannot be told cut
+// short by their size; they took up to 5 s. A file whose bytes cannot pay for the work of its
+// picture and its scans is refused before anything is decoded or allocated (no warning: it is
+// refused whole, not cut short); what the free work covers decodes as djpeg decodes it. Without
+// the count of scans first, the work is counted where libjpeg reads the scans.
+TEST(GreyJpegLoader, ATinyFileClaimingALargePictureIsRefusedOrDecodedLikeDjpeg) {
+    struct Case { const char* Name; std::string Bytes; bool CountFirst; bool Loads; };
+    const Case cases[] = {
+        {"progressive, 2560 x 63327", TinyArithmetic(10, 2560, 63327), true, false},
+        {"progressive, 8256 x 4112", TinyArithmetic(10, 8256, 4112), true, true},
+        {"progressive, 100 scans, 8256 x 4112", TinyArithmetic(100, 8256, 4112), true, false},
+        {"progressive, 100 scans, 8256 x 4112, counted by libjpeg only", TinyArithmetic(100, 8256, 4112), false, false},
+        {"baseline, 16384 x 16384", TinyArithmetic(0, 16384, 16384), true, false},
+        {"baseline, 4000 x 3000", TinyArithmetic(0, 4000, 3000), true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_LT(c.Bytes.size(), 2000u);
+        GreyJpegTestHooks::CountScansFirst(c.CountFirst);
+        GreyBitmap bitmap;
+        const GreyJpegReport report =
+            DecodeGreyJpeg(reinterpret_cast<const std::uint8_t*>(c.Bytes.data()), c.Bytes.size(), bitmap);
+        GreyJpegTestHooks::CountScansFirst(true);
+        EXPECT_EQ(report.Loaded, c.Loads) << report.Message;
+        if (c.Loads) {
+            const std::string path = TempPath("tiny.jpg");
+            WriteBytes(path, {c.Bytes.begin(), c.Bytes.end()});
+            int width = 0, height = 0;
+            EXPECT_EQ(bitmap.Pixels, DjpegGrey(path, width, height, true));
+            EXPECT_EQ(bitmap.Width, width);
+            std::remove(path.c_str());
+            continue;
+        }
+        EXPECT_EQ(report.Message, "Picture needs too much decoding for its " + std::to_string(c.Bytes.size()) + " bytes");
+        EXPECT_TRUE(bitmap.empty());
+        if (c.CountFirst) {
+            EXPECT_EQ(report.Warnings, 0);
+            EXPECT_EQ(bitmap.Pixels.capacity(), 0u);
+        }
+    }
+}
+
+// A decode takes only what the machine can spare, sized from the file: a progressive 4:4:4 file
+// keeps 6 bytes a pixel of coefficients, a baseline one decodes row by row, and the part of the
+// picture that the bitmap already holds is not taken again. One byte short of its need, a file is
+// refused before the memory is taken; with its need, it decodes.
+TEST(GreyJpegLoader, AFileDecodesWhenWhatItNeedsFitsTheSpareMemory) {
+    const std::vector<std::uint8_t> progressive = EncodeJpeg(640, 480, Encoding(3, true, true));
+    const std::vector<std::uint8_t> baseline = EncodeJpeg(640, 480, Encoding(3, false, true));
+    const std::int64_t progressiveNeed = GreyJpegMemoryNeed(progressive.data(), progressive.size());
+    const std::int64_t baselineNeed = GreyJpegMemoryNeed(baseline.data(), baseline.size());
+    EXPECT_EQ(progressiveNeed - baselineNeed, 640 * 480 * 6);
+    struct Case { const char* Name; const std::vector<std::uint8_t>* Bytes; std::int64_t Spare; bool Holding; bool Loads; };
+    const Case cases[] = {
+        {"progressive", &progressive, progressiveNeed, false, true},
+        {"progressive, a byte short", &progressive, progressiveNeed - 1, false, false},
+        {"progressive into a bitmap that holds such a picture", &progressive, progressiveNeed - 640 * 480, true, true},
+        {"baseline", &baseline, baselineNeed, false, true},
+        {"baseline, a byte short", &baseline, baselineNeed - 1, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        GreyBitmap bitmap;
+        if (c.Holding) bitmap.Pixels.reserve(640 * 480);
+        const std::size_t capacity = bitmap.Pixels.capacity();
+        GreyJpegTestHooks::SpareMemory(c.Spare);
+        const GreyJpegReport report = DecodeGreyJpeg(c.Bytes->data(), c.Bytes->size(), bitmap);
+        GreyJpegTestHooks::SpareMemory(0);
+        EXPECT_EQ(report.Loaded, c.Loads) << report.Message;
+        if (c.Loads) {
+            EXPECT_TRUE(report.clean()) << report.Message;
+            EXPECT_EQ(bitmap.Pixels.size(), 640u * 480u);
+        } else {
+            EXPECT_EQ(report.Message.rfind("Picture needs too much memory to load: ", 0), 0u) << report.Message;
+            EXPECT_TRUE(bitmap.empty());
+            EXPECT_EQ(bitmap.Pixels.capacity(), capacity);
+        }
     }
 }
 

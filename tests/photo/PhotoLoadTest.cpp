@@ -12,6 +12,7 @@
 #include <QLabel>
 #include "FieldTable.h"
 #include "Globals.h"
+#include "GreyJpegLoader.h"
 #include "PhotoLoad.h"
 #include "PhotoTestSupport.h"
 #include "ProcessPhoto.h"
@@ -32,6 +33,7 @@ protected:
     void TearDown() override
     {
         PhotoLoadTestHooks::AfterDecode({});
+        GreyJpegTestHooks::SpareMemory(0);
         PhotoWindowTest::TearDown();
     }
 
@@ -53,13 +55,18 @@ protected:
     }
 };
 
-// A file as a writer leaves it when done: its last change a minute back.
-std::string PictureBytes(int width, int height)
+std::vector<std::uint8_t> GreyPattern(int width, int height)
 {
     std::vector<std::uint8_t> grey(static_cast<std::size_t>(width) * height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) grey[static_cast<std::size_t>(y) * width + x] = static_cast<std::uint8_t>((x * 3 + y) & 0xFF);
-    return EncodeJpeg(grey, width, height);
+    return grey;
+}
+
+// A file as a writer leaves it when done: its last change a minute back.
+std::string PictureBytes(int width, int height)
+{
+    return EncodeJpeg(GreyPattern(width, height), width, height);
 }
 
 TEST_F(PhotoLoadTest, AValidPhotoFillsBothBitmapsAtTheFirstTry)
@@ -223,15 +230,38 @@ long PeakMegabytes()
     return usage.ru_maxrss / 1024;
 }
 
+// The hostile file's 130 KB cannot pay for the work of its picture; a valid progressive 4:4:4
+// photo needs 12 MB, more than a computer with only 8 MB to spare can give. Both are refused before
+// the memory is taken, as photos that cannot be opened, and watching goes on.
 TEST_F(PhotoLoadTest, AHostileProgressiveFileIsRefusedBeforeItTakesTheMemory)
 {
-    WriteFileBytes(Path("hostile.jpg"), HostileProgressiveJpeg());
-    SettleFile(Path("hostile.jpg"));
-    recorder->expectMessage("Unable to open image hostile.jpg.  Is it a valid image?");
-    EXPECT_EQ(LoadPhoto(ProgramPhotoHost(), "hostile.jpg"), PhotoOutcome::Unreadable);
-    EXPECT_EQ(LogCount("hostile.jpg: Picture needs too much memory to load"), 1);
-    EXPECT_TRUE(Form1->ContinueCheckBox->isChecked());
-    EXPECT_LT(PeakMegabytes(), 250);
+    JpegSpec fullColour;
+    fullColour.progressive = true;
+    fullColour.fullColourResolution = true;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::int64_t spareMemory;  // 0: the machine's
+        std::string reason;
+    };
+    const std::string hostile = HostileProgressiveJpeg();
+    const Case cases[] = {
+        {"hostile.jpg", hostile, 0, "Picture needs too much decoding for its " + std::to_string(hostile.size()) + " bytes"},
+        // 9 MB of coefficients, 1.5 MB of grey picture and libjpeg's own
+        {"large.jpg", EncodeJpeg(GreyPattern(1500, 1000), 1500, 1000, fullColour), 8 << 20,
+         "Picture needs too much memory to load: 12 MB, with 8 MB to spare"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GreyJpegTestHooks::SpareMemory(c.spareMemory);
+        WriteFileBytes(Path(c.name), c.bytes);
+        SettleFile(Path(c.name));
+        recorder->expectMessage(std::string("Unable to open image ") + c.name + ".  Is it a valid image?");
+        EXPECT_EQ(LoadPhoto(ProgramPhotoHost(), c.name), PhotoOutcome::Unreadable);
+        EXPECT_EQ(LogCount(c.name + std::string(": ") + c.reason), 1);
+        EXPECT_TRUE(Form1->ContinueCheckBox->isChecked());
+        EXPECT_LT(PeakMegabytes(), 250);
+    }
     EXPECT_TRUE(recorder->allExpectedShown());
 }
 

@@ -56,6 +56,8 @@ std::string EncodeJpegPixels(const std::vector<std::uint8_t>& pixels, int width,
         cinfo.comp_info[0].h_samp_factor = 1;
         cinfo.comp_info[0].v_samp_factor = 1;
     }
+    cinfo.arith_code = encoding.arithmetic ? TRUE : FALSE;
+    cinfo.restart_in_rows = encoding.restartRows;
     if (encoding.progressive) jpeg_simple_progression(&cinfo);
     std::vector<jpeg_scan_info> script;
     if (encoding.scans > 0) {
@@ -76,19 +78,25 @@ std::string EncodeJpegPixels(const std::vector<std::uint8_t>& pixels, int width,
     return bytes;
 }
 
-void ClaimProgressiveSize(std::string& jpeg, int side)
+void ClaimSize(std::string& jpeg, int width, int height)
 {
-    // Segments by their lengths up to SOF2: length (2), precision (1), height (2), width (2).
+    // Segments by their lengths up to the frame header: length (2), precision (1), height (2),
+    // width (2). Frame headers are C0 to CF but for C4 (Huffman tables), C8 and CC (arithmetic
+    // conditioning).
     for (std::size_t i = 2; i + 9 < jpeg.size();) {
         const std::size_t length =
             (std::size_t{static_cast<unsigned char>(jpeg[i + 2])} << 8) | static_cast<unsigned char>(jpeg[i + 3]);
-        if (static_cast<unsigned char>(jpeg[i + 1]) == 0xC2) {
-            for (std::size_t at : {i + 5, i + 7}) {
-                jpeg[at] = static_cast<char>(side >> 8);
-                jpeg[at + 1] = static_cast<char>(side & 0xFF);
-            }
+        const unsigned char marker = static_cast<unsigned char>(jpeg[i + 1]);
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+            jpeg[i + 5] = static_cast<char>(height >> 8);
+            jpeg[i + 6] = static_cast<char>(height & 0xFF);
+            jpeg[i + 7] = static_cast<char>(width >> 8);
+            jpeg[i + 8] = static_cast<char>(width & 0xFF);
             return;
         }
         i += 2 + length;
     }
+    throw std::invalid_argument("ClaimSize: no frame header");
 }
+
+void ClaimProgressiveSize(std::string& jpeg, int side) { ClaimSize(jpeg, side, side); }

@@ -11,6 +11,8 @@ struct JpegEncoding {
     bool progressive = false;
     bool jfif = true;                   // false: no APP0 segment
     bool fullColourResolution = false;  // 4:4:4 instead of 4:2:0
+    bool arithmetic = false;            // arithmetic coding instead of Huffman (SOF9, SOF10)
+    int restartRows = 0;                // a restart marker every this many MCU rows; 0: none
     // Progressive with this many scans (grey only, 2 to 820): the DC scan, then bands of one
     // coefficient each, refined bit by bit.
     int scans = 0;
@@ -20,6 +22,8 @@ struct JpegEncoding {
 std::string EncodeJpegPixels(const std::vector<std::uint8_t>& pixels, int width, int height,
                              const JpegEncoding& encoding = {});
 
-// Makes the progressive frame header (SOF2) of the JPEG bytes claim `side` x `side` pixels, as a
-// crafted file does; the scans stay those of the real picture.
+// Makes the frame header (any SOF) of the JPEG bytes claim `width` x `height` pixels, as a crafted
+// file does; the scans stay those of the real picture.
+void ClaimSize(std::string& jpeg, int width, int height);
+// The same for a square of `side` pixels, in a progressive file.
 void ClaimProgressiveSize(std::string& jpeg, int side);
