@@ -125,6 +125,18 @@ void ReplaceEscapes(std::string& text)
     });
 }
 
+// A NUL would end the text wherever it is read back as a C string (a stored name would lose
+// what follows it, its author included), so the characters either side of it are joined.
+void RemoveNuls(std::string& text)
+{
+    Compact(text, [](const std::string& t, std::size_t& at, std::size_t& length, std::string_view& replacement) {
+        at = t.find('\0', at);
+        length = 1;
+        replacement = {};
+        return at != std::string::npos;
+    });
+}
+
 // The last step: every comma that has a double quote right after it goes.
 void RemoveCommasBeforeQuotes(std::string& text)
 {
@@ -141,6 +153,7 @@ void RemoveCommasBeforeQuotes(std::string& text)
 UTF8String DecodeWebText(std::string body)
 {
     if (body.compare(0, 3, "\xEF\xBB\xBF") == 0) body.erase(0, 3);
+    RemoveNuls(body);
     ReplaceEscapes(body);
     RemoveCommasBeforeQuotes(body);
     return UTF8String(std::move(body));

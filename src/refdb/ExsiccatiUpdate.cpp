@@ -21,6 +21,12 @@ constexpr std::size_t RequestLimit = 1000;
 
 constexpr std::string_view IdKey = "ometid\":";
 
+// What ends an unquoted value in JSON (a comma before a quote is gone after the download).
+bool EndsNumber(char c)
+{
+    return c == ',' || c == '}' || c == ']' || c == '"' || c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
 // Where the run of digits that starts at `from` ends.
 std::size_t DigitsEnd(std::string_view text, std::size_t from)
 {
@@ -28,10 +34,46 @@ std::size_t DigitsEnd(std::string_view text, std::size_t from)
     return from;
 }
 
-bool ToIdentifier(const std::string& digits, std::int64_t& value)
+// The value after an identifier key, as far as the series pattern and the refusal care.
+struct Identifier {
+    bool taken = false;    // a plain run of digits that fits 64 bits, ended where JSON ends a number
+    std::int64_t value = 0;
+    std::string_view text;  // as the page writes it: up to where a value ends, a quoted one with its quotes
+};
+
+Identifier ReadIdentifier(std::string_view page, std::size_t at)
 {
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    return error == std::errc() && end == digits.data() + digits.size();
+    Identifier id;
+    std::size_t end = at;
+    if (at < page.size() && page[at] == '"') {
+        end = page.find('"', at + 1);
+        end = end == std::string_view::npos ? page.size() : end + 1;
+        // A key after the colon: the value was empty, and its comma went with the download.
+        std::size_t next = end;
+        while (next < page.size() && portal_json::IsBlank(page[next])) ++next;
+        if (next < page.size() && page[next] == ':') end = at;
+    } else {
+        while (end < page.size() && !EndsNumber(page[end])) ++end;
+    }
+    id.text = page.substr(at, end - at);
+    const std::size_t digitsEnd = DigitsEnd(page, at);
+    // A fraction or an exponent is no identifier, and a colon or letter after the digits neither.
+    if (digitsEnd > at && digitsEnd == end) {
+        const auto [stop, error] = std::from_chars(page.data() + at, page.data() + digitsEnd, id.value);
+        id.taken = error == std::errc() && stop == page.data() + digitsEnd;
+    }
+    return id;
+}
+
+// How an identifier is named to the operator: never empty, never a page long.
+std::string Shown(std::string_view id)
+{
+    constexpr std::size_t Longest = 40;
+    if (id.empty()) return "(empty)";
+    if (id.size() <= Longest) return std::string(id);
+    std::size_t cut = Longest;
+    while (cut > 0 && (static_cast<unsigned char>(id[cut]) & 0xC0) == 0x80) --cut;  // not inside a UTF-8 sequence
+    return std::string(id.substr(0, cut)) + "...";
 }
 
 // The first place of one character at or after a point, remembered: asked at points that only
@@ -101,21 +143,24 @@ private:
 FoundExsiccatae ExtractExsiccatae(std::string_view page)
 {
     FoundExsiccatae found;
+    found.form = ReadRecordList(page, [&](portal_json::JsonCursor& cursor) {
+        ++found.listed;
+        return cursor.skipValue();
+    });
     ExsiccataMatchGuard guard(page);
     PerlPattern::Match match;
     std::size_t key = page.find(IdKey);
     while (key != std::string_view::npos) {
+        // The pattern takes the leading digits of 1.5, 1e3 or 12:; such an identifier is named instead.
+        const Identifier id = ReadIdentifier(page, key + IdKey.size());
+        if (!id.taken) found.refusedIds.push_back(Shown(id.text));
         if (guard.canMatchAt(key) && ExsiccataPattern().find(page, key, match, true)) {
-            found.records.push_back({std::string(match.group(page, 1)), std::string(match.group(page, 2)),
-                                     std::string(match.group(page, 3))});
+            if (id.taken)
+                found.records.push_back({id.value, std::string(match.group(page, 2)), std::string(match.group(page, 3))});
             key = page.find(IdKey, match.end());
-            continue;
+        } else {
+            key = page.find(IdKey, key + 1);
         }
-        const std::size_t sign = key + IdKey.size();
-        const std::size_t end = DigitsEnd(page, sign + 1);
-        if (sign < page.size() && page[sign] == '-' && end > sign + 1)
-            found.negativeIds.emplace_back(page.substr(sign, end - sign));
-        key = page.find(IdKey, key + 1);
     }
     return found;
 }
@@ -129,7 +174,6 @@ bool UpdateExsiccatiTable(TSQLConnection& db, const std::string& url, const std:
         return false;
     }
     const FoundExsiccatae found = ExtractExsiccatae(page.text);
-    const std::vector<ExsiccataRecord>& records = found.records;
 
     try {
         CreateBackup(db, "CREATE TABLE backup (Abbrev TEXT, Title TEXT, Tid INT)",
@@ -139,28 +183,32 @@ bool UpdateExsiccatiTable(TSQLConnection& db, const std::string& url, const std:
         return false;
     }
 
-    // An identifier that is negative or too large for a 64-bit integer is left out and named, never wrapped.
-    SqlValues values;
-    values.reserve(records.size() * 3);
-    std::string refused;
-    for (const std::string& id : found.negativeIds) refused += (refused.empty() ? "" : ", ") + id;
-    for (const ExsiccataRecord& record : records) {
-        std::int64_t tid = 0;
-        if (!ToIdentifier(record.tid, tid)) {
-            refused += (refused.empty() ? "" : ", ") + record.tid;
-            continue;
-        }
-        values.emplace_back(static_cast<long long>(tid));
-        values.emplace_back(record.title);
-        values.emplace_back(record.abbrev);
-    }
-    if (!refused.empty())
+    // Only a whole list with a success status counts; its series are not taken from anything less.
+    std::string unusable;
+    if (!page.successStatus() || found.form == ListForm::Foreign)
+        unusable = "the portal's answer held no exsiccatae (" + page.describe() + ")";
+    else if (found.form == ListForm::CutOff)
+        unusable = "the portal's answer broke off before its list of exsiccatae closed (" + page.describe() + ")";
+
+    const std::vector<ExsiccataRecord>& records = found.records;
+    if (unusable.empty() && !found.refusedIds.empty()) {
+        std::string refused;
+        for (const std::string& id : found.refusedIds) refused += (refused.empty() ? "" : ", ") + id;
         ui().showMessage("These exsiccatae were left out of " + table +
-                         ": their identifiers are negative or too large: " + refused);
+                         ": their identifiers are negative, too large or not plain whole numbers: " + refused);
+    }
 
     try {
+        if (!unusable.empty()) throw std::runtime_error(unusable);
         // Without a row the database would only say that the INSERT is incomplete.
-        if (values.empty()) throw std::runtime_error("the portal's answer held no exsiccatae (" + page.describe() + ")");
+        if (records.empty()) throw std::runtime_error("the portal's answer held no exsiccatae (" + page.describe() + ")");
+        SqlValues values;
+        values.reserve(records.size() * 3);
+        for (const ExsiccataRecord& record : records) {
+            values.emplace_back(static_cast<long long>(record.tid));
+            values.emplace_back(record.title);
+            values.emplace_back(record.abbrev);
+        }
         SqlTransaction replace(db);
         db.ExecuteDirect(QString::fromStdString("DELETE FROM " + table));
         InsertRows(db, "INSERT INTO " + table + " (Tid, Title, Abbrev) VALUES ", 3, std::move(values));
@@ -172,8 +220,9 @@ bool UpdateExsiccatiTable(TSQLConnection& db, const std::string& url, const std:
         return false;
     }
 
-    if (records.size() >= RequestLimit)
-        ui().showMessage("The portal sent " + std::to_string(records.size()) + " exsiccatae for " + table +
+    // A full first page, whatever of it was taken, may have more behind it.
+    if (found.listed >= RequestLimit)
+        ui().showMessage("The portal sent " + std::to_string(found.listed) + " exsiccatae for " + table +
                          ", as many as one request asks for: the table may be incomplete.");
     if (!UpdatingAll) {
         WaitForm->hide();

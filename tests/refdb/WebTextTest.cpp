@@ -38,6 +38,21 @@ TEST(DecodeWebText, KeepsRawUtf8AndDropsALeadingByteOrderMark)
     EXPECT_EQ(DecodeWebText("x\xEF\xBB\xBF"), "x\xEF\xBB\xBF");
 }
 
+TEST(DecodeWebText, DropsEveryNulAndJoinsWhatStoodEitherSide)
+{
+    using namespace std::string_literals;
+    const struct {
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {"\"Nul\0in name\"\"author\":\"A\""s, "\"Nul" "in name\"\"author\":\"A\""s},
+        {"\0\0x\0"s, "x"},
+        {"a,\0\"b\" \\\0u00e9"s, "a\"b\" \xC3\xA9"},  // gone before the other steps look
+        {"\xEF\xBB\xBF\0z"s, "z"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DecodeWebText(c.in), c.out);
+}
+
 class FetchTest : public testing::Test, public UpdateFixture {};
 
 TEST_F(FetchTest, AnErrorStatusIsAnAnswerAndAnEmptyBodyIsNoFailure)
