@@ -1,6 +1,5 @@
 #include <charconv>
 #include <stdexcept>
-#include "PerlPattern.h"
 #include "ReferenceTables.h"
 #include "ReferenceUpdates.h"
 #include "Globals.h"
@@ -9,12 +8,6 @@
 #include "WebText.h"
 
 namespace {
-
-const PerlPattern& ExsiccataPattern()
-{
-    static const PerlPattern pattern(R"(ometid":([0-9]+)[^:]+:"([^"]+)[^:]+:"([^"]+))");
-    return pattern;
-}
 
 // One request asks for this many series.
 constexpr std::size_t RequestLimit = 1000;
@@ -97,15 +90,23 @@ private:
     std::size_t found_ = std::string_view::npos;
 };
 
-// Tells exactly whether the series pattern matches at an identifier key, in constant time for
-// keys met in page order. Tried blindly, its overlapping runs ([0-9]+ then [^:]+, [^"]+ then
+// Where the series pattern matches at an identifier key, and its groups: what PCRE would give
+// for ometid":([0-9]+)[^:]+:"([^"]+)[^:]+:"([^"]+) anchored there, in constant time for keys met
+// in page order. Tried blindly, the pattern's overlapping runs ([0-9]+ then [^:]+, [^"]+ then
 // [^:]+) make a key without a match cost time in the length of the page after it.
-class ExsiccataMatchGuard {
+class ExsiccataMatcher {
 public:
-    explicit ExsiccataMatchGuard(std::string_view page)
-        : page_(page), colonAfterId_(page, ':'), titleEnd_(page, '"'), colonAfterTitle_(page, ':') {}
+    struct Match {
+        std::string_view title;   // group 2
+        std::string_view abbrev;  // group 3
+        std::size_t end = 0;
+    };
 
-    bool canMatchAt(std::size_t key)
+    explicit ExsiccataMatcher(std::string_view page)
+        : page_(page), colonAfterId_(page, ':'), titleEnd_(page, '"'), colonAfterTitle_(page, ':'),
+          abbrevEnd_(page, '"') {}
+
+    bool matchAt(std::size_t key, Match& match)
     {
         const std::size_t digits = key + IdKey.size();
         const std::size_t end = DigitsEnd(page_, digits);
@@ -118,10 +119,14 @@ public:
         const std::size_t title = colon + 2;
         const std::size_t quote = titleEnd_(title);
         if (quote == std::string_view::npos || quote == title) return false;
-        if (valueAfter(colonAfterTitle_(quote))) return true;
+        // The whole title, when a value follows the next colon.
+        if (const std::size_t next = colonAfterTitle_(quote); valueAfter(next))
+            return found(title, quote, next + 2, match);
         // Else only a title ending in a colon can give its last two characters to the run and
         // that colon: a colon earlier in it is never followed by a quote.
-        return page_[quote - 1] == ':' && quote - 2 > title && page_[quote - 2] != ':' && valueAfter(quote - 1);
+        if (page_[quote - 1] == ':' && quote - 2 > title && page_[quote - 2] != ':' && valueAfter(quote - 1))
+            return found(title, quote - 2, quote + 1, match);
+        return false;
     }
 
 private:
@@ -132,10 +137,20 @@ private:
                page_[colon + 2] != '"';
     }
 
+    // The abbreviation runs up to the next quote, or to the end of the page.
+    bool found(std::size_t title, std::size_t titleEnd, std::size_t abbrev, Match& match)
+    {
+        std::size_t end = abbrevEnd_(abbrev);
+        if (end == std::string_view::npos) end = page_.size();
+        match = {page_.substr(title, titleEnd - title), page_.substr(abbrev, end - abbrev), end};
+        return true;
+    }
+
     std::string_view page_;
     NextOf colonAfterId_;
     NextOf titleEnd_;
     NextOf colonAfterTitle_;
+    NextOf abbrevEnd_;
 };
 
 }  // namespace
@@ -147,17 +162,16 @@ FoundExsiccatae ExtractExsiccatae(std::string_view page)
         ++found.listed;
         return cursor.skipValue();
     });
-    ExsiccataMatchGuard guard(page);
-    PerlPattern::Match match;
+    ExsiccataMatcher matcher(page);
+    ExsiccataMatcher::Match match;
     std::size_t key = page.find(IdKey);
     while (key != std::string_view::npos) {
         // The pattern takes the leading digits of 1.5, 1e3 or 12:; such an identifier is named instead.
         const Identifier id = ReadIdentifier(page, key + IdKey.size());
         if (!id.taken) found.refusedIds.push_back(Shown(id.text));
-        if (guard.canMatchAt(key) && ExsiccataPattern().find(page, key, match, true)) {
-            if (id.taken)
-                found.records.push_back({id.value, std::string(match.group(page, 2)), std::string(match.group(page, 3))});
-            key = page.find(IdKey, match.end());
+        if (matcher.matchAt(key, match)) {
+            if (id.taken) found.records.push_back({id.value, std::string(match.title), std::string(match.abbrev)});
+            key = page.find(IdKey, match.end);
         } else {
             key = page.find(IdKey, key + 1);
         }

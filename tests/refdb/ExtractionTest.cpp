@@ -261,9 +261,9 @@ TEST(ExtractExsiccatae, IdentifiersThatAreNoPlainIntegerAreNamedNotStored)
     EXPECT_EQ(found.form, ListForm::Whole);
 
     // A long one is never cut inside a character.
-    const std::string wide = "\"" + std::string(39, 'x') + "\xC3\xA9\xC3\xA9\"";
+    const std::string wide = "\"" + std::string(38, 'x') + "\xC3\xA9\xC3\xA9\"";
     EXPECT_EQ(ExtractExsiccatae(R"([{"ometid":)" + wide + "}]").refusedIds,
-              std::vector<std::string>{"\"" + std::string(39, 'x') + "..."});
+              std::vector<std::string>{"\"" + std::string(38, 'x') + "..."});
 }
 
 TEST(ExtractExsiccatae, TellsWhetherTheListOfSeriesCloses)
@@ -289,7 +289,9 @@ TEST(ExtractExsiccatae, TellsWhetherTheListOfSeriesCloses)
 TEST(ExtractExsiccatae, FindsWhatAPlainSearchFindsOnMixedPages)
 {
     static const PerlPattern plain(R"(ometid":([0-9]+)[^:]+:"([^"]+)[^:]+:"([^"]+))");
-    const char* pieces[] = {"ometid\":", "\"", ":", ":\"", "\"\"", "1", "23", "-", "ab", ",", "\n", "::"};
+    // Pieces of series, malformed ones included, so that matches and near misses are frequent.
+    const char* pieces[] = {"ometid\":", "ometid\":1", "\"", ":", ":\"", "\"\"", "1", "23", "-", "ab", ",", "\n",
+                            "::", ":\"ab", "ab:", "\"x\"", ".5", "}", "\"t\":\"ab\"", "ometid\":12\"t\":\"a:\"\"b\":\"c\""};
     std::mt19937 random(20240612);
     for (int round = 0; round < 20000; ++round) {
         std::string page;
