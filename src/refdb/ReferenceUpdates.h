@@ -20,11 +20,12 @@ struct FoundExsiccatae {
     std::size_t listed = 0;                // the elements of that list, taken or not
     std::vector<ExsiccataRecord> records;  // the pattern's matches with a taken identifier, in page order
     // Identifiers that are no plain integer fitting 64 bits (negative, too large, a fraction,
-    // an exponent, quoted, empty, ...) as the page writes them, in page order. Their series are
-    // left out, matched or not.
+    // an exponent, quoted, empty, ...) as the page writes them (a long one shortened), in page
+    // order. Their series are left out, matched or not.
     std::vector<std::string> refusedIds;
 };
-// Finds what a plain search with the series pattern finds, in time linear in the page.
+// Finds what a plain search with the series pattern finds, those with an identifier that is no
+// plain integer named instead, and whether the list closes; in time linear in the page.
 FoundExsiccatae ExtractExsiccatae(std::string_view page);
 
 // Names per request: 50000 for a table of at least 100000 names, else 10000.
