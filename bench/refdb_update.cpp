@@ -5,8 +5,9 @@
 // The portal runs in its own thread on 127.0.0.1 with its pages made beforehand, so its cost
 // is not ours. Prints the transfer alone, the parse (escapes and name records) and the inserts,
 // each with its ratio to the transfer, then the whole update (download, parse, insert) timed once.
-// Last, the exsiccata extraction on a real-shaped answer and on hostile pages that make the plain
-// pattern backtrack, against the plain pattern on the smallest of them.
+// Last, the exsiccata extraction (its check that the list closes included) on a real-shaped
+// answer and on hostile pages that make the plain pattern backtrack, against the plain pattern
+// on the smallest of them.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -209,10 +210,21 @@ int main(int argc, char** argv)
     std::printf("insert    %.3f s   insert/transfer %.2f\n", insert, insert / transfer);
     std::printf("whole     %.3f s   whole/transfer  %.2f   (%s)\n", whole, whole / transfer, ok ? "stored" : "FAILED");
 
-    const std::string real = ExsiccataAnswer(1000);
-    t = std::chrono::steady_clock::now();
-    const std::size_t series = ExtractExsiccatae(real).records.size();
-    std::printf("exsiccatae  %zu series, %.1f MB: %.1f ms\n", series, real.size() / 1e6, Seconds(t) * 1e3);
+    // As the update sees it, after the download's replacements. A run takes under a millisecond,
+    // so the best of fifty is shown, and the first.
+    const std::string real = DecodeWebText(ExsiccataAnswer(1000));
+    std::size_t series = 0;
+    double first = 0;
+    double best = 0;
+    for (int run = 0; run < 50; ++run) {
+        t = std::chrono::steady_clock::now();
+        series = ExtractExsiccatae(real).records.size();
+        const double took = Seconds(t);
+        if (run == 0) first = best = took;
+        best = std::min(best, took);
+    }
+    std::printf("exsiccatae  %zu series, %.1f MB: %.2f ms (first run %.2f ms)\n", series, real.size() / 1e6,
+                best * 1e3, first * 1e3);
     double guardedSmall = 0;
     for (std::size_t bytes : {std::size_t(16) << 10, std::size_t(160) << 10, std::size_t(1) << 20}) {
         const std::string hostile = HostileExsiccataPage(bytes);

@@ -111,17 +111,34 @@ void Compact(std::string& text, Next next)
 // One left-to-right pass does what the fifty steps in turn would do: two escapes can never
 // overlap (a backslash cannot stand among four hex digits), and no replacement holds a
 // backslash, a "u" or a hex digit, so a step never makes or breaks another step's match.
-void ReplaceEscapes(std::string& text)
+// The same pass drops every NUL: one would end the text wherever it is read back as a C string
+// (a stored name would lose what follows it, its author included). Each stretch up to the next
+// backslash is searched for one while it is still in the cache.
+void ReplaceEscapesAndDropNuls(std::string& text)
 {
-    Compact(text, [](const std::string& t, std::size_t& at, std::size_t& length, std::string_view& replacement) {
-        for (at = t.find('\\', at); at != std::string::npos; at = t.find('\\', at + 1)) {
-            if (const char* r = EscapeAt(t, at)) {
+    std::size_t slash = 0;  // the first backslash at or after the last stretch's start
+    bool slashKnown = false;
+    Compact(text, [&](const std::string& t, std::size_t& at, std::size_t& length, std::string_view& replacement) {
+        for (;;) {
+            // Text from `at` on is not moved yet, so a backslash found earlier is still there.
+            if (!slashKnown || slash < at) slash = t.find('\\', at);
+            slashKnown = true;
+            const std::size_t stretch = (slash == std::string::npos ? t.size() : slash) - at;
+            if (const void* nul = std::memchr(t.data() + at, '\0', stretch)) {
+                at = static_cast<std::size_t>(static_cast<const char*>(nul) - t.data());
+                length = 1;
+                replacement = {};
+                return true;
+            }
+            if (slash == std::string::npos) return false;
+            if (const char* r = EscapeAt(t, slash)) {
+                at = slash;
                 replacement = r;
                 length = 6;
                 return true;
             }
+            at = slash + 1;
         }
-        return false;
     });
 }
 
@@ -141,7 +158,7 @@ void RemoveCommasBeforeQuotes(std::string& text)
 UTF8String DecodeWebText(std::string body)
 {
     if (body.compare(0, 3, "\xEF\xBB\xBF") == 0) body.erase(0, 3);
-    ReplaceEscapes(body);
+    ReplaceEscapesAndDropNuls(body);
     RemoveCommasBeforeQuotes(body);
     return UTF8String(std::move(body));
 }

@@ -1,6 +1,5 @@
 #include <charconv>
 #include <stdexcept>
-#include "PerlPattern.h"
 #include "ReferenceTables.h"
 #include "ReferenceUpdates.h"
 #include "Globals.h"
@@ -10,16 +9,16 @@
 
 namespace {
 
-const PerlPattern& ExsiccataPattern()
-{
-    static const PerlPattern pattern(R"(ometid":([0-9]+)[^:]+:"([^"]+)[^:]+:"([^"]+))");
-    return pattern;
-}
-
 // One request asks for this many series.
 constexpr std::size_t RequestLimit = 1000;
 
 constexpr std::string_view IdKey = "ometid\":";
+
+// What ends an unquoted value in JSON (a comma before a quote is gone after the download).
+bool EndsNumber(char c)
+{
+    return c == ',' || c == '}' || c == ']' || c == '"' || c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 // Where the run of digits that starts at `from` ends.
 std::size_t DigitsEnd(std::string_view text, std::size_t from)
@@ -28,10 +27,46 @@ std::size_t DigitsEnd(std::string_view text, std::size_t from)
     return from;
 }
 
-bool ToIdentifier(const std::string& digits, std::int64_t& value)
+// The value after an identifier key, as far as the series pattern and the refusal care.
+struct Identifier {
+    bool taken = false;    // a plain run of digits that fits 64 bits, ended where JSON ends a number
+    std::int64_t value = 0;
+    std::string_view text;  // as the page writes it: up to where a value ends, a quoted one with its quotes
+};
+
+Identifier ReadIdentifier(std::string_view page, std::size_t at)
 {
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    return error == std::errc() && end == digits.data() + digits.size();
+    Identifier id;
+    std::size_t end = at;
+    if (at < page.size() && page[at] == '"') {
+        end = page.find('"', at + 1);
+        end = end == std::string_view::npos ? page.size() : end + 1;
+        // A key after the colon: the value was empty, and its comma went with the download.
+        std::size_t next = end;
+        while (next < page.size() && portal_json::IsBlank(page[next])) ++next;
+        if (next < page.size() && page[next] == ':') end = at;
+    } else {
+        while (end < page.size() && !EndsNumber(page[end])) ++end;
+    }
+    id.text = page.substr(at, end - at);
+    const std::size_t digitsEnd = DigitsEnd(page, at);
+    // A fraction or an exponent is no identifier, and a colon or letter after the digits neither.
+    if (digitsEnd > at && digitsEnd == end) {
+        const auto [stop, error] = std::from_chars(page.data() + at, page.data() + digitsEnd, id.value);
+        id.taken = error == std::errc() && stop == page.data() + digitsEnd;
+    }
+    return id;
+}
+
+// How an identifier is named to the operator: never empty, never a page long.
+std::string Shown(std::string_view id)
+{
+    constexpr std::size_t Longest = 40;
+    if (id.empty()) return "(empty)";
+    if (id.size() <= Longest) return std::string(id);
+    std::size_t cut = Longest;
+    while (cut > 0 && (static_cast<unsigned char>(id[cut]) & 0xC0) == 0x80) --cut;  // not inside a UTF-8 sequence
+    return std::string(id.substr(0, cut)) + "...";
 }
 
 // The first place of one character at or after a point, remembered: asked at points that only
@@ -55,15 +90,23 @@ private:
     std::size_t found_ = std::string_view::npos;
 };
 
-// Tells exactly whether the series pattern matches at an identifier key, in constant time for
-// keys met in page order. Tried blindly, its overlapping runs ([0-9]+ then [^:]+, [^"]+ then
+// Where the series pattern matches at an identifier key, and its groups: what PCRE would give
+// for ometid":([0-9]+)[^:]+:"([^"]+)[^:]+:"([^"]+) anchored there, in constant time for keys met
+// in page order. Tried blindly, the pattern's overlapping runs ([0-9]+ then [^:]+, [^"]+ then
 // [^:]+) make a key without a match cost time in the length of the page after it.
-class ExsiccataMatchGuard {
+class ExsiccataMatcher {
 public:
-    explicit ExsiccataMatchGuard(std::string_view page)
-        : page_(page), colonAfterId_(page, ':'), titleEnd_(page, '"'), colonAfterTitle_(page, ':') {}
+    struct Match {
+        std::string_view title;   // group 2
+        std::string_view abbrev;  // group 3
+        std::size_t end = 0;
+    };
 
-    bool canMatchAt(std::size_t key)
+    explicit ExsiccataMatcher(std::string_view page)
+        : page_(page), colonAfterId_(page, ':'), titleEnd_(page, '"'), colonAfterTitle_(page, ':'),
+          abbrevEnd_(page, '"') {}
+
+    bool matchAt(std::size_t key, Match& match)
     {
         const std::size_t digits = key + IdKey.size();
         const std::size_t end = DigitsEnd(page_, digits);
@@ -76,10 +119,14 @@ public:
         const std::size_t title = colon + 2;
         const std::size_t quote = titleEnd_(title);
         if (quote == std::string_view::npos || quote == title) return false;
-        if (valueAfter(colonAfterTitle_(quote))) return true;
+        // The whole title, when a value follows the next colon.
+        if (const std::size_t next = colonAfterTitle_(quote); valueAfter(next))
+            return found(title, quote, next + 2, match);
         // Else only a title ending in a colon can give its last two characters to the run and
         // that colon: a colon earlier in it is never followed by a quote.
-        return page_[quote - 1] == ':' && quote - 2 > title && page_[quote - 2] != ':' && valueAfter(quote - 1);
+        if (page_[quote - 1] == ':' && quote - 2 > title && page_[quote - 2] != ':' && valueAfter(quote - 1))
+            return found(title, quote - 2, quote + 1, match);
+        return false;
     }
 
 private:
@@ -90,10 +137,20 @@ private:
                page_[colon + 2] != '"';
     }
 
+    // The abbreviation runs up to the next quote, or to the end of the page.
+    bool found(std::size_t title, std::size_t titleEnd, std::size_t abbrev, Match& match)
+    {
+        std::size_t end = abbrevEnd_(abbrev);
+        if (end == std::string_view::npos) end = page_.size();
+        match = {page_.substr(title, titleEnd - title), page_.substr(abbrev, end - abbrev), end};
+        return true;
+    }
+
     std::string_view page_;
     NextOf colonAfterId_;
     NextOf titleEnd_;
     NextOf colonAfterTitle_;
+    NextOf abbrevEnd_;
 };
 
 }  // namespace
@@ -101,21 +158,23 @@ private:
 FoundExsiccatae ExtractExsiccatae(std::string_view page)
 {
     FoundExsiccatae found;
-    ExsiccataMatchGuard guard(page);
-    PerlPattern::Match match;
+    found.form = ReadRecordList(page, [&](portal_json::JsonCursor& cursor) {
+        ++found.listed;
+        return cursor.skipValue();
+    });
+    ExsiccataMatcher matcher(page);
+    ExsiccataMatcher::Match match;
     std::size_t key = page.find(IdKey);
     while (key != std::string_view::npos) {
-        if (guard.canMatchAt(key) && ExsiccataPattern().find(page, key, match, true)) {
-            found.records.push_back({std::string(match.group(page, 1)), std::string(match.group(page, 2)),
-                                     std::string(match.group(page, 3))});
-            key = page.find(IdKey, match.end());
-            continue;
+        // The pattern takes the leading digits of 1.5, 1e3 or 12:; such an identifier is named instead.
+        const Identifier id = ReadIdentifier(page, key + IdKey.size());
+        if (!id.taken) found.refusedIds.push_back(Shown(id.text));
+        if (matcher.matchAt(key, match)) {
+            if (id.taken) found.records.push_back({id.value, std::string(match.title), std::string(match.abbrev)});
+            key = page.find(IdKey, match.end);
+        } else {
+            key = page.find(IdKey, key + 1);
         }
-        const std::size_t sign = key + IdKey.size();
-        const std::size_t end = DigitsEnd(page, sign + 1);
-        if (sign < page.size() && page[sign] == '-' && end > sign + 1)
-            found.negativeIds.emplace_back(page.substr(sign, end - sign));
-        key = page.find(IdKey, key + 1);
     }
     return found;
 }
@@ -129,7 +188,6 @@ bool UpdateExsiccatiTable(TSQLConnection& db, const std::string& url, const std:
         return false;
     }
     const FoundExsiccatae found = ExtractExsiccatae(page.text);
-    const std::vector<ExsiccataRecord>& records = found.records;
 
     try {
         CreateBackup(db, "CREATE TABLE backup (Abbrev TEXT, Title TEXT, Tid INT)",
@@ -139,28 +197,32 @@ bool UpdateExsiccatiTable(TSQLConnection& db, const std::string& url, const std:
         return false;
     }
 
-    // An identifier that is negative or too large for a 64-bit integer is left out and named, never wrapped.
-    SqlValues values;
-    values.reserve(records.size() * 3);
-    std::string refused;
-    for (const std::string& id : found.negativeIds) refused += (refused.empty() ? "" : ", ") + id;
-    for (const ExsiccataRecord& record : records) {
-        std::int64_t tid = 0;
-        if (!ToIdentifier(record.tid, tid)) {
-            refused += (refused.empty() ? "" : ", ") + record.tid;
-            continue;
-        }
-        values.emplace_back(static_cast<long long>(tid));
-        values.emplace_back(record.title);
-        values.emplace_back(record.abbrev);
-    }
-    if (!refused.empty())
+    // Only a whole list with a success status counts; its series are not taken from anything less.
+    std::string unusable;
+    if (!page.successStatus() || found.form == ListForm::Foreign)
+        unusable = "the portal's answer held no exsiccatae (" + page.describe() + ")";
+    else if (found.form == ListForm::CutOff)
+        unusable = "the portal's answer broke off before its list of exsiccatae closed (" + page.describe() + ")";
+
+    const std::vector<ExsiccataRecord>& records = found.records;
+    if (unusable.empty() && !found.refusedIds.empty()) {
+        std::string refused;
+        for (const std::string& id : found.refusedIds) refused += (refused.empty() ? "" : ", ") + id;
         ui().showMessage("These exsiccatae were left out of " + table +
-                         ": their identifiers are negative or too large: " + refused);
+                         ": their identifiers are negative, too large or not plain whole numbers: " + refused);
+    }
 
     try {
+        if (!unusable.empty()) throw std::runtime_error(unusable);
         // Without a row the database would only say that the INSERT is incomplete.
-        if (values.empty()) throw std::runtime_error("the portal's answer held no exsiccatae (" + page.describe() + ")");
+        if (records.empty()) throw std::runtime_error("the portal's answer held no exsiccatae (" + page.describe() + ")");
+        SqlValues values;
+        values.reserve(records.size() * 3);
+        for (const ExsiccataRecord& record : records) {
+            values.emplace_back(static_cast<long long>(record.tid));
+            values.emplace_back(record.title);
+            values.emplace_back(record.abbrev);
+        }
         SqlTransaction replace(db);
         db.ExecuteDirect(QString::fromStdString("DELETE FROM " + table));
         InsertRows(db, "INSERT INTO " + table + " (Tid, Title, Abbrev) VALUES ", 3, std::move(values));
@@ -172,8 +234,9 @@ bool UpdateExsiccatiTable(TSQLConnection& db, const std::string& url, const std:
         return false;
     }
 
-    if (records.size() >= RequestLimit)
-        ui().showMessage("The portal sent " + std::to_string(records.size()) + " exsiccatae for " + table +
+    // A full first page, whatever of it was taken, may have more behind it.
+    if (found.listed >= RequestLimit)
+        ui().showMessage("The portal sent " + std::to_string(found.listed) + " exsiccatae for " + table +
                          ", as many as one request asks for: the table may be incomplete.");
     if (!UpdatingAll) {
         WaitForm->hide();

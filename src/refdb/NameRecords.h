@@ -5,16 +5,14 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "PortalJson.h"
 
 struct NameRecords {
-    enum class Form {
-        Whole,    // the portal's answer: a list of records, or an object holding one as "results"
-        CutOff,   // the list began but the text ends before it closes
-        Foreign,  // no such list: an error page, another format, compressed bytes
-    };
+    using Form = ListForm;
     Form form = Form::Foreign;
     std::int64_t records = 0;   // every element of the list, named or not
-    std::int64_t nameless = 0;  // records without a non-empty text "scientificName", left out
+    // records whose "scientificName" is missing, no text, or nothing but blanks; left out
+    std::int64_t nameless = 0;
     // "scientific name, blank, author" per named record, in page order; the values as they
     // stand in the page text (after the download's replacements), a missing author as empty.
     std::vector<std::string> names;

@@ -7,18 +7,25 @@
 #include <vector>
 #include "Database.h"
 #include "PortalAddresses.h"
+#include "PortalJson.h"
 
-// One exsiccata series as the page gives it; tid holds the identifier's digits.
+// One exsiccata series as the page gives it.
 struct ExsiccataRecord {
-    std::string tid;
+    std::int64_t tid = 0;
     std::string title;
     std::string abbrev;
 };
 struct FoundExsiccatae {
-    std::vector<ExsiccataRecord> records;  // every match of the series pattern, in page order
-    std::vector<std::string> negativeIds;  // identifiers written with a minus, which it passes over
+    ListForm form = ListForm::Foreign;     // whether the answer's list of series closes
+    std::size_t listed = 0;                // the elements of that list, taken or not
+    std::vector<ExsiccataRecord> records;  // the pattern's matches with a taken identifier, in page order
+    // Identifiers that are no plain integer fitting 64 bits (negative, too large, a fraction,
+    // an exponent, quoted, empty, ...) as the page writes them (a long one shortened), in page
+    // order. Their series are left out, matched or not.
+    std::vector<std::string> refusedIds;
 };
-// Finds what a plain search with the series pattern finds, in time linear in the page.
+// Finds what a plain search with the series pattern finds, those with an identifier that is no
+// plain integer named instead, and whether the list closes; in time linear in the page.
 FoundExsiccatae ExtractExsiccatae(std::string_view page);
 
 // Names per request: 50000 for a table of at least 100000 names, else 10000.

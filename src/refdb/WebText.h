@@ -42,8 +42,9 @@ private:
 // The one client the updates use.
 WebTextClient& HTTP1();
 
-// The page's text: a leading byte-order mark dropped (the system code page is UTF-8), fifty
-// JSON escapes turned into characters and every comma directly before a double quote removed.
+// The page's text: a leading byte-order mark and every NUL dropped (the system code page is
+// UTF-8), fifty JSON escapes turned into characters and every comma directly before a double
+// quote removed.
 UTF8String DecodeWebText(std::string body);
 
 // A page and how it came: ok is false after a failed transfer, which has been reported.

@@ -48,8 +48,8 @@ TEST_F(ExsiccataUpdateTest, AnIdentifierNegativeOrTooLargeIsLeftOutAndNamed)
 {
     answer(200, ExsiccataPage({{"9223372036854775807", "Max", "M"}, {"9223372036854775808", "Over", "O"},
                                {"-12", "Minus", "m"}}));
-    recorder->expectMessage("These exsiccatae were left out of LichExsiccati: their identifiers are negative or too "
-                            "large: -12, 9223372036854775808")
+    recorder->expectMessage("These exsiccatae were left out of LichExsiccati: their identifiers are negative, too "
+                            "large or not plain whole numbers: 9223372036854775808, -12")
         .expectMessage("Update complete.");
     EXPECT_TRUE(update());
     EXPECT_EQ(rows(), (Texts{"M|Max|9223372036854775807|integer"}));
@@ -59,12 +59,17 @@ TEST_F(ExsiccataUpdateTest, AFullFirstPageIsStoredWithAWarning)
 {
     std::vector<std::vector<std::string>> records;
     for (int i = 1; i <= 1000; ++i) records.push_back({std::to_string(i), "T" + std::to_string(i), "A"});
+    // A series left out still counts towards the full page.
+    records[499][0] = "1.5";
     answer(200, ExsiccataPage(records));
-    recorder->expectMessage("The portal sent 1000 exsiccatae for LichExsiccati, as many as one request asks for: "
-                            "the table may be incomplete.")
+    recorder
+        ->expectMessage("These exsiccatae were left out of LichExsiccati: their identifiers are negative, too large or "
+                        "not plain whole numbers: 1.5")
+        .expectMessage("The portal sent 1000 exsiccatae for LichExsiccati, as many as one request asks for: "
+                       "the table may be incomplete.")
         .expectMessage("Update complete.");
     EXPECT_TRUE(update());
-    EXPECT_EQ(rows().size(), 1000u);
+    EXPECT_EQ(rows().size(), 999u);
 }
 
 TEST_F(ExsiccataUpdateTest, FailuresLeaveTheTableAsItWas)

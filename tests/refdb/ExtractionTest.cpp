@@ -1,5 +1,6 @@
 // Reading name records and exsiccatae out of page text, and the page arithmetic.
 #include <algorithm>
+#include <charconv>
 #include <random>
 #include <gtest/gtest.h>
 #include "NameRecords.h"
@@ -77,6 +78,12 @@ Names PlainSearch(const std::string& page)
     return names;
 }
 
+// A name of nothing but blanks names nothing.
+bool Blank(const std::string& text)
+{
+    return text.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
 // A value's text as the download leaves it inside its quotes.
 std::string Decoded(const std::string& raw)
 {
@@ -114,7 +121,7 @@ private:
             const char* piece = pieces[pick(std::size(pieces))];
             if (!plain || piece != std::string_view("\\\"")) v += piece;
         }
-        return plain && Decoded(v).empty() ? "ab" : v;
+        return plain && Blank(Decoded(v)) ? "ab" : v;
     }
     void record(bool comma)
     {
@@ -142,11 +149,11 @@ private:
 
         ++expected_.records;
         const std::string decodedName = nameKind == 2 ? Decoded(name) : "";
-        if (decodedName.empty())
+        if (Blank(decodedName))
             ++expected_.nameless;
         else
             expected_.names.push_back(decodedName + " " + (authorKind == 2 ? Decoded(author) : ""));
-        plainShape_ = plainShape_ && authorKind == 2 && !decodedName.empty() &&
+        plainShape_ = plainShape_ && authorKind == 2 && !Blank(decodedName) &&
                       !parent && (author + name).find("\\\"") == std::string::npos &&
                       at("\"author\"") < at("\"scientificName\"");
     }
@@ -194,36 +201,97 @@ TEST(ReadNameRecords, LongAndDeepPagesAreReadInOnePass)
     EXPECT_EQ(ReadNameRecords(open).form, Form::CutOff);
 }
 
+std::vector<std::string> Flat(const std::vector<ExsiccataRecord>& records)
+{
+    std::vector<std::string> out;
+    for (const auto& r : records) out.push_back(std::to_string(r.tid) + "|" + r.title + "|" + r.abbrev);
+    return out;
+}
+
 TEST(ExtractExsiccatae, TakesIdentifierAndTheNextTwoQuotedValues)
 {
     const FoundExsiccatae page = ExtractExsiccatae(
         R"([{"ometid":12"title":"Lichenes Exs.""abbreviation":"Lich. Exs."}{"ometid":007"title":"T""abbreviation":"A"})"
-        R"({"ometid":5"title":"""abbreviation":"E"}{"ometid":6"title":"T6""abbreviation":"A6"})"
-        R"({"ometid":-5"title":"N""abbreviation":"n"}{"ometid":-"title":"M""abbreviation":"m"}])");
-    const auto& records = page.records;
-    ASSERT_EQ(records.size(), 3u);
-    EXPECT_EQ(records[0].tid, "12");
-    EXPECT_EQ(records[0].title, "Lichenes Exs.");
-    EXPECT_EQ(records[0].abbrev, "Lich. Exs.");
-    EXPECT_EQ(records[1].tid, "007");
+        R"({"ometid":5"title":"""abbreviation":"E"}{"ometid":6"title":"T6""abbreviation":"A6"}])");
     // The empty title of 5 gives no row; the search goes on at the next identifier.
-    EXPECT_EQ(records[2].tid, "6");
-    EXPECT_EQ(records[2].abbrev, "A6");
-    // The pattern passes over a negative identifier; it is named instead.
-    EXPECT_EQ(page.negativeIds, std::vector<std::string>{"-5"});
+    EXPECT_EQ(Flat(page.records), (std::vector<std::string>{"12|Lichenes Exs.|Lich. Exs.", "7|T|A", "6|T6|A6"}));
+    EXPECT_TRUE(page.refusedIds.empty());
+    EXPECT_EQ(page.form, ListForm::Whole);
+    EXPECT_EQ(page.listed, 4u);
 }
 
-std::vector<std::string> Flat(const std::vector<ExsiccataRecord>& records)
+TEST(ExtractExsiccatae, IdentifiersThatAreNoPlainIntegerAreNamedNotStored)
 {
-    std::vector<std::string> out;
-    for (const auto& r : records) out.push_back(r.tid + "|" + r.title + "|" + r.abbrev);
-    return out;
+    const struct {
+        std::string written;  // the identifier as the page writes it
+        std::string named;    // how it is named; empty: taken
+    } cases[] = {
+        {"12", ""},
+        {"0", ""},
+        {"9223372036854775807", ""},
+        {"9223372036854775808", "9223372036854775808"},
+        {"1.5", "1.5"},
+        {"1e3", "1e3"},
+        {"1E+3", "1E+3"},
+        {R"("7")", R"("7")"},
+        {"-", "-"},
+        {"-5", "-5"},
+        {"", "(empty)"},
+        {"null", "null"},
+        {"12:", "12:"},
+        {"12abc", "12abc"},
+        {std::string(60, '4') + ".5", std::string(40, '4') + "..."},
+    };
+    std::string page = "[";
+    std::vector<std::string> taken;
+    std::vector<std::string> named;
+    for (const auto& c : cases) {
+        page += R"({"ometid":)" + c.written + R"(,"title":"T)" + c.written + R"(","abbreviation":"A"})";
+        if (c.named.empty())
+            taken.push_back(c.written + "=" + c.written);
+        else
+            named.push_back(c.named);
+    }
+    // As the download leaves it: no comma before a quote.
+    const FoundExsiccatae found = ExtractExsiccatae(DecodeWebText(page + "]"));
+    std::vector<std::string> stored;
+    for (const auto& r : found.records) stored.push_back(r.title.substr(1) + "=" + std::to_string(r.tid));
+    EXPECT_EQ(stored, taken);
+    EXPECT_EQ(found.refusedIds, named);
+    EXPECT_EQ(found.form, ListForm::Whole);
+
+    // A long one is never cut inside a character.
+    const std::string wide = "\"" + std::string(38, 'x') + "\xC3\xA9\xC3\xA9\"";
+    EXPECT_EQ(ExtractExsiccatae(R"([{"ometid":)" + wide + "}]").refusedIds,
+              std::vector<std::string>{"\"" + std::string(38, 'x') + "..."});
+}
+
+TEST(ExtractExsiccatae, TellsWhetherTheListOfSeriesCloses)
+{
+    const std::string whole = R"([{"ometid":1"title":"T""abbreviation":"Ab251"}])";
+    const struct {
+        std::string page;
+        ListForm form;
+    } cases[] = {
+        {whole, ListForm::Whole},
+        {whole + " \r\n", ListForm::Whole},
+        {R"({"count":1"results":)" + whole + R"("next":null})", ListForm::Whole},
+        {whole.substr(0, whole.size() - 1), ListForm::CutOff},
+        {whole.substr(0, whole.find("251")), ListForm::CutOff},
+        {R"({"count":1"results":)" + whole, ListForm::CutOff},
+        {whole + "<!-- cached -->", ListForm::Foreign},
+        {"<html><body>" + whole + "</body></html>", ListForm::Foreign},
+        {"", ListForm::Foreign},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ExtractExsiccatae(c.page).form, c.form) << c.page;
 }
 
 TEST(ExtractExsiccatae, FindsWhatAPlainSearchFindsOnMixedPages)
 {
     static const PerlPattern plain(R"(ometid":([0-9]+)[^:]+:"([^"]+)[^:]+:"([^"]+))");
-    const char* pieces[] = {"ometid\":", "\"", ":", ":\"", "\"\"", "1", "23", "-", "ab", ",", "\n", "::"};
+    // Pieces of series, malformed ones included, so that matches and near misses are frequent.
+    const char* pieces[] = {"ometid\":", "ometid\":1", "\"", ":", ":\"", "\"\"", "1", "23", "-", "ab", ",", "\n",
+                            "::", ":\"ab", "ab:", "\"x\"", ".5", "}", "\"t\":\"ab\"", "ometid\":12\"t\":\"a:\"\"b\":\"c\""};
     std::mt19937 random(20240612);
     for (int round = 0; round < 20000; ++round) {
         std::string page;
@@ -231,8 +299,16 @@ TEST(ExtractExsiccatae, FindsWhatAPlainSearchFindsOnMixedPages)
         for (int i = 0; i < length; ++i) page += pieces[random() % std::size(pieces)];
         std::vector<ExsiccataRecord> expected;
         PerlPattern::Match m;
-        for (std::size_t from = 0; plain.find(page, from, m); from = m.end())
-            expected.push_back({std::string(m.group(page, 1)), std::string(m.group(page, 2)), std::string(m.group(page, 3))});
+        for (std::size_t from = 0; plain.find(page, from, m); from = m.end()) {
+            // Only digits that JSON ends there, and that fit 64 bits, make an identifier.
+            const std::string_view digits = m.group(page, 1);
+            std::int64_t tid = 0;
+            const auto [stop, error] = std::from_chars(digits.data(), digits.data() + digits.size(), tid);
+            if (std::string_view(",}]\" \t\r\n").find(page[m.bounds[3]]) == std::string_view::npos ||
+                error != std::errc())
+                continue;
+            expected.push_back({tid, std::string(m.group(page, 2)), std::string(m.group(page, 3))});
+        }
         ASSERT_EQ(Flat(ExtractExsiccatae(page).records), Flat(expected)) << page;
     }
 }

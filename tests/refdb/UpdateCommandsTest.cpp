@@ -24,6 +24,15 @@ protected:
             return TestHttpServer::Page{200, NamePage(folder, 0, 1), false};
         });
     }
+    // The exsiccata rows, readable, and every byte of them with the identifiers' storage class.
+    Texts exsiccatae() { return column("LichExsiccati", "Abbrev || '|' || Title || '|' || Tid || '|' || typeof(Tid)"); }
+    std::string exsiccataBytes()
+    {
+        std::string all;
+        for (const std::string& row : column("LichExsiccati", "hex(Abbrev) || ',' || hex(Title) || ',' || hex(Tid) || typeof(Tid)"))
+            all += row + ";";
+        return all;
+    }
     QStringList folders() const
     {
         QStringList out;
@@ -205,7 +214,7 @@ TEST_F(UpdateCommandsTest, BrokenAndOddPortalAnswersEndInTheRightRowsAndMessages
         {"(h) an exact multiple of the page size", names(20000), {}, Lichens(20000), {"Update complete"}},
         {"a negative exsiccata identifier", {},
          {200, ExsiccataPage({{"1", "T1", "a1"}, {"-5", "T5", "a5"}, {"3", "T3", "a3"}}), false}, {"a1", "a3"},
-         {"These exsiccatae were left out of LichExsiccati: their identifiers are negative or too large: -5",
+         {"These exsiccatae were left out of LichExsiccati: their identifiers are negative, too large or not plain whole numbers: -5",
           "Update complete."}},
     };
     for (const auto& c : cases) {
@@ -230,6 +239,94 @@ TEST_F(UpdateCommandsTest, BrokenAndOddPortalAnswersEndInTheRightRowsAndMessages
         else
             RunExsiccataUpdate(db, ExsiccataTable::Lichen, portals());
         EXPECT_EQ(c.names ? column("LichSciName", "Name") : column("LichExsiccati", "Abbrev"), c.rows);
+        Texts shown;
+        for (const auto& box : recorder->shown)
+            if (box.kind == RecordingUi::Kind::Message) shown.push_back(box.text);
+        EXPECT_EQ(shown, c.messages);
+    }
+}
+
+TEST_F(UpdateCommandsTest, AnExsiccataAnswerCountsOnlyWholeAndNoIdentifierOrNameIsMisread)
+{
+    using Page = TestHttpServer::Page;
+    const QByteArray json = "Content-Type: application/json\r\n";
+    const auto page = [json](int status, QByteArray body, qsizetype cutAfter = -1) {
+        Page p{status, std::move(body), false};
+        p.headers = json;
+        p.closeDelimited = cutAfter >= 0;  // no length: the close ends it, as after HTTP/1.0
+        p.cutAfter = cutAfter;
+        return p;
+    };
+    std::vector<std::vector<std::string>> series;
+    Texts stored;
+    for (int i = 1; i <= 500; ++i) {
+        const std::string n = std::to_string(i);
+        series.push_back({n, "Series " + n + " \\u00e9", "Ab" + n});
+        stored.push_back("Ab" + n + "|Series " + n + " \xC3\xA9|" + n + "|integer");
+    }
+    const QByteArray list = ExsiccataPage(series);
+    QByteArray withNul = NameRecord("Nul", "Auth");
+    withNul.replace("\"Nul\"", QByteArray("\"Nul\0in name\"", 13));
+    const QByteArray names = "[" + NameRecord("   ", "A7") + "," + withNul + "," +
+                             NameRecord(R"(Esc\u0000ape)", "B") + "," + NameRecord("Poa", "L.") + "]";
+    const std::string cancelled = ".  Update cancelled, restoring backup.";
+    const std::string restored = "Database restored from backup.";
+    const Texts old;  // the rows from before, byte for byte
+
+    const struct {
+        const char* what;
+        Page exsiccatae;
+        QByteArray names;  // the taxonomy answer; empty: the exsiccata command runs
+        Texts rows;
+        Texts messages;
+    } cases[] = {
+        {"(a) the whole list", page(200, list), {}, stored, {"Update complete."}},
+        {"(b) close-delimited and cut half-way", page(200, list, list.size() / 2), {}, old,
+         {"Error:  the portal's answer broke off before its list of exsiccatae closed (HTTP status 200, "
+          "application/json)" + cancelled,
+          restored}},
+        {"(c) cut inside a value", page(200, list, list.indexOf("\"Ab251\"") + 4), {}, old,
+         {"Error:  the portal's answer broke off before its list of exsiccatae closed (HTTP status 200, "
+          "application/json)" + cancelled,
+          restored}},
+        {"(d) status 500 with the whole list", page(500, list), {}, old,
+         {"Error:  the portal's answer held no exsiccatae (HTTP status 500, application/json)" + cancelled, restored}},
+        {"(e) an HTML page with status 200", Page{200, "<html><body><pre>" + list + "</pre></body></html>", false}, {}, old,
+         {"Error:  the portal's answer held no exsiccatae (HTTP status 200, text/html; charset=utf-8)" + cancelled,
+          restored}},
+        {"identifiers", page(200, ExsiccataPage({{"12", "T12", "a12"}, {"1.5", "T", "a"}, {"1e3", "T", "a"},
+                                                   {"\"7\"", "T", "a"}, {"-", "T", "a"}, {"-5", "T", "a"}})),
+         {}, {"a12|T12|12|integer"},
+         {"These exsiccatae were left out of LichExsiccati: their identifiers are negative, too large or not plain "
+          "whole numbers: 1.5, 1e3, \"7\", -, -5",
+          "Update complete."}},
+        // Only an escape of the download's list becomes a character: \u0000 stays as written.
+        {"a name of blanks, a NUL in a name", {}, names, {"Nulin name Auth", "Esc\\u0000ape B", "Poa L."},
+         {"The portal sent 1 record without a scientific name; it was left out of LichSciName.", "Update complete"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec("DELETE FROM LichSciName");
+        exec("DELETE FROM LichExsiccati");
+        fill("LichSciName", {"Old"});
+        exec("INSERT INTO LichExsiccati (Abbrev, Title, Tid) VALUES ('Old ', 'Old t\xC3\xADtle', 1), ('O2', 'T2', 2)");
+        const std::string before = exsiccataBytes();
+        recorder->shown.clear();
+        server.setHandler([&c](const QString& path) {
+            return path.contains("/exsiccata?") ? c.exsiccatae : TestHttpServer::Page{200, c.names, false};
+        });
+        if (!c.names.isEmpty()) recorder->expectOkCancel("This could take a minute or two...", true);
+        for (const std::string& m : c.messages) recorder->expectMessage(m);
+        if (!c.names.isEmpty())
+            RunNameUpdate(db, NameTable::Lichen, portals());
+        else
+            RunExsiccataUpdate(db, ExsiccataTable::Lichen, portals());
+        if (!c.names.isEmpty())
+            EXPECT_EQ(column("LichSciName", "Name"), c.rows);
+        else if (c.rows.empty())
+            EXPECT_EQ(exsiccataBytes(), before);
+        else
+            EXPECT_EQ(exsiccatae(), c.rows);
         Texts shown;
         for (const auto& box : recorder->shown)
             if (box.kind == RecordingUi::Kind::Message) shown.push_back(box.text);

@@ -38,6 +38,21 @@ TEST(DecodeWebText, KeepsRawUtf8AndDropsALeadingByteOrderMark)
     EXPECT_EQ(DecodeWebText("x\xEF\xBB\xBF"), "x\xEF\xBB\xBF");
 }
 
+TEST(DecodeWebText, DropsEveryNulAndJoinsWhatStoodEitherSide)
+{
+    using namespace std::string_literals;
+    const struct {
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {"\"Nul\0in name\"\"author\":\"A\""s, "\"Nul" "in name\"\"author\":\"A\""s},
+        {"\0\0x\0"s, "x"},
+        {"a,\0\"b\" \\u00e9\0"s, "a\"b\" \xC3\xA9"},  // gone before the comma step looks
+        {"\xEF\xBB\xBF\0z"s, "z"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DecodeWebText(c.in), c.out);
+}
+
 class FetchTest : public testing::Test, public UpdateFixture {};
 
 TEST_F(FetchTest, AnErrorStatusIsAnAnswerAndAnEmptyBodyIsNoFailure)
@@ -108,7 +123,7 @@ TEST_F(FetchTest, SendsTheTwoAcceptHeadersAndTakesTheBodyAsItCame)
     });
     const WebText page = FetchWebText("http://127.0.0.1:" + std::to_string(raw.serverPort()) + "/p?limit=1&offset=0");
     EXPECT_TRUE(page.ok);
-    EXPECT_EQ(page.text, std::string("\x1f\x8b\x08\x00", 4));
+    EXPECT_EQ(page.text, "\x1f\x8b\x08");  // still compressed; the NUL goes, as from every page
     EXPECT_TRUE(request.startsWith("GET /p?limit=1&offset=0 HTTP/1.1\r\n")) << request.toStdString();
     EXPECT_TRUE(request.contains("\r\nAccept-Charset: utf-8\r\n")) << request.toStdString();
     EXPECT_TRUE(request.contains("\r\nAccept-Encoding: utf-8\r\n")) << request.toStdString();
