@@ -242,18 +242,12 @@ TEST_F(ExfatCardTest, AMoveKilledAfterReservingTheNameLeavesNothingAfterTheNextS
         const std::string photo = JoinPath(c.watched, "IMG_0001.JPG");
         const std::string target = JoinPath(photos, "QZX0012345.JPG");
         WriteSettledFile(photo, bytes);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
+        ASSERT_TRUE(KilledDuring([&] {
             FileSystemTestHooks::DuringReservation([&](bool marked) {
                 if (marked == c.marked) ::raise(SIGKILL);
             });
             MoveFileNoReplace(photo, target);
-            ::_exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the move was not killed";
+        }));
         // What the kill left under the number.
         EXPECT_EQ(ReadFileBytes(target), c.marked ? std::string(ReservationMark) : std::string());
 
@@ -281,16 +275,10 @@ TEST_F(ExfatCardTest, AMoveKilledRightAfterTheRenameKeepsTheFileAtTheNextStart) 
         const std::string photo = JoinPath(dcim, "IMG_0001.JPG");
         const std::string target = JoinPath(dcim, "QZX0012345.JPG");
         WriteSettledFile(photo, bytes);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
+        ASSERT_TRUE(KilledDuring([&] {
             FileSystemTestHooks::AfterRenameOverReservation([] { ::raise(SIGKILL); });
             MoveFileNoReplace(photo, target);
-            ::_exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the move was not killed";
+        }));
 
         EXPECT_EQ(RemoveStaleTemporaries(dcim), 0);
         EXPECT_EQ(AllEntries(dcim), Names{"QZX0012345.JPG"});

@@ -94,18 +94,12 @@ TEST(SetAside, AKillAtEachStepLeavesThePhotoWholeAndNothingHiddenAfterTheNextSta
         const std::string target = to.file("QZX0012345_1.CR2");
         const std::string bytes = PatternBytes(100 * 1024 + 1, 4);
         WriteSettledFile(source, bytes);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
+        ASSERT_TRUE(KilledDuring([&] {
             FileSystemTestHooks::DuringSetAside([&](SetAsideStep step) {
                 if (step == k.killAt) ::raise(SIGKILL);
             });
             MoveByCopy(source, target);
-            ::_exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the move was not killed";
+        }));
 
         EXPECT_GT(RemoveStaleTemporaries(from.path()), 0);
         EXPECT_TRUE(ReadFileBytes(target) == bytes);
@@ -240,9 +234,7 @@ TEST(SetAside, AKillWhilePuttingAChangedSourceBackLosesNothingAfterTheNextStart)
             const std::string source = from.file("IMG_0001.CR2");
             const std::string target = to.file("QZX0012345_1.CR2");
             WriteSettledFile(source, "version 1");
-            const pid_t child = ::fork();
-            ASSERT_GE(child, 0);
-            if (child == 0) {
+            ASSERT_TRUE(KilledDuring([&] {
                 const int writer = ::open(source.c_str(), O_WRONLY | O_APPEND);
                 bool puttingBack = false;
                 FileSystemTestHooks::DuringSetAside([&](SetAsideStep step) {
@@ -258,11 +250,7 @@ TEST(SetAside, AKillWhilePuttingAChangedSourceBackLosesNothingAfterTheNextStart)
                     if (puttingBack && k.killAt == (marked ? 2 : 1)) ::raise(SIGKILL);
                 });
                 MoveByCopy(source, target);
-                ::_exit(0);
-            }
-            int status = 0;
-            ASSERT_EQ(::waitpid(child, &status, 0), child);
-            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the move was not killed";
+            }));
 
             // The next start.
             RemoveStaleTemporaries(from.path());
@@ -295,16 +283,10 @@ TEST(SetAside, AFileThatTookItsNameOverAReservationStaysAfterAKill) {
         PretendFileSystem pretend(PublishWay::Reservation);
         TempDir dir;
         WriteSettledFile(dir.file("IMG_0001.JPG"), bytes);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
+        ASSERT_TRUE(KilledDuring([&] {
             FileSystemTestHooks::AfterRenameOverReservation([] { ::raise(SIGKILL); });
             MoveFileNoReplace(dir.file("IMG_0001.JPG"), dir.file("QZX0012345.JPG"));
-            ::_exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the move was not killed";
+        }));
 
         RemoveStaleTemporaries(dir.path());
         EXPECT_EQ(AllEntries(dir.path()), Names{"QZX0012345.JPG"});

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,21 @@ inline std::vector<std::string> LogTexts() {
         texts.push_back(sep == std::string::npos ? line : line.substr(sep + 2));
     }
     return texts;
+}
+
+// Runs `move` in a child process whose test hooks kill it at the step under test: success only
+// when the child died by SIGKILL, so a hook that never fired cannot pass for a killed move.
+inline ::testing::AssertionResult KilledDuring(const std::function<void()>& move) {
+    const pid_t child = ::fork();
+    if (child < 0) return ::testing::AssertionFailure() << "fork failed";
+    if (child == 0) {
+        move();
+        ::_exit(0);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child) return ::testing::AssertionFailure() << "waitpid failed";
+    if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL) return ::testing::AssertionFailure() << "the move was not killed";
+    return ::testing::AssertionSuccess();
 }
 
 // A child process that opens a file (for writing or reading) and holds it until released.
