@@ -88,6 +88,12 @@ std::int64_t coefficientMemory(jpeg_decompress_struct& cinfo) {
     return bytes;
 }
 
+// All that decoding takes beyond the file's bytes, with `pictureBytes` of the grey picture still
+// to be found: the one sum that both the guard and GreyJpegMemoryNeed give.
+std::int64_t decodeMemory(jpeg_decompress_struct& cinfo, std::int64_t pictureBytes) {
+    return workingMemory(cinfo) + coefficientMemory(cinfo) + pictureBytes;
+}
+
 std::int64_t blocksOf(const jpeg_component_info& component) {
     return static_cast<std::int64_t>(component.width_in_blocks) * component.height_in_blocks;
 }
@@ -256,7 +262,7 @@ bool decodeInto(jpeg_decompress_struct& cinfo, ErrorManager& err, ScanWatch& wat
     const std::int64_t pictureGrowth =
         pixels - std::min<std::int64_t>(pixels, static_cast<std::int64_t>(out.Pixels.capacity()));
     spare = spareMemory();
-    memory = workingMemory(cinfo) + coefficientMemory(cinfo) + pictureGrowth;
+    memory = decodeMemory(cinfo, pictureGrowth);
     if (memory > spare) {
         watch.refusal = Refusal::TooMuchMemory;
         return false;
@@ -371,9 +377,8 @@ std::int64_t GreyJpegMemoryNeed(const std::uint8_t* data, std::size_t size) {
     installErrorManager(cinfo, err);
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
-    const std::int64_t need = readHeader(cinfo, err) ? workingMemory(cinfo) + coefficientMemory(cinfo) +
-                                                           static_cast<std::int64_t>(cinfo.image_width) * cinfo.image_height
-                                                     : -1;
+    const std::int64_t need =
+        readHeader(cinfo, err) ? decodeMemory(cinfo, static_cast<std::int64_t>(cinfo.image_width) * cinfo.image_height) : -1;
     jpeg_destroy_decompress(&cinfo);
     return need;
 }

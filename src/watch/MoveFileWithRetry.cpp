@@ -46,9 +46,10 @@ AnsiString KeptText(const std::string& source, const std::string& kept) {
 bool MoveFileWithRetry(WatchHost& host, const AnsiString& name, const AnsiString& newName) {
     const AnsiString target = TargetFolder(host);
     const bool plainNames = IsPlainFileName(name) && IsPlainFileName(newName);
+    const std::string source = JoinPath(host.watchedFolder(), name);
 
     if (plainNames && IsOwnSidecar(name, newName) && (!host.sidecarOutput() || FileExistsNoCase(target, newName))) {
-        ::unlink(JoinPath(host.watchedFolder(), name).c_str());
+        ::unlink(source.c_str());
         return true;
     }
 
@@ -57,7 +58,6 @@ bool MoveFileWithRetry(WatchHost& host, const AnsiString& name, const AnsiString
     for (int i = 0; i < Tries; ++i) {
         ui().sleepMs(PauseBeforeTryMs);
         try {
-            const std::string source = JoinPath(host.watchedFolder(), name);
             if (!plainNames) {
                 lastError = EINVAL;
             } else if (IsFileBusy(source)) {
@@ -78,9 +78,9 @@ bool MoveFileWithRetry(WatchHost& host, const AnsiString& name, const AnsiString
         ui().sleepMs(PauseAfterFailureMs);
     }
 
-    const AnsiString report = "Error moving " + JoinPath(host.watchedFolder(), name) + " to " + JoinPath(target, newName);
+    const AnsiString report = "Error moving " + source + " to " + JoinPath(target, newName);
     WriteLog(report);
-    const AnsiString keptText = kept.empty() ? AnsiString() : ". " + KeptText(JoinPath(host.watchedFolder(), name), kept);
+    const AnsiString keptText = kept.empty() ? AnsiString() : ". " + KeptText(source, kept);
     ui().showMessage("Error moving file " + name + ": " + (lastError != 0 ? MoveErrorText(lastError, target) : AnsiString()) +
                      keptText);
     ui().showMessage(report);
