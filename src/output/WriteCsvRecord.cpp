@@ -22,8 +22,8 @@ std::string OrBlank(const std::string& text) { return text.empty() ? "(Blank)" :
 // An answer given once for one change holds when the same change comes up again.
 using Answers = std::map<std::tuple<int, std::string, std::string>, bool>;
 
-// Asks about every selected field whose value differs from the old row's column; the old row is
-// the file's uppermost one of the catalog number. A value that stays as the file has it
+// Asks about every selected field whose value differs from one old row's column, against the
+// values as the answers about the rows above it left them. A value that stays as the file has it
 // (unchanged, or kept with No) keeps the file's bytes.
 void PromptChanges(OutputHost& host, const std::vector<std::string>& oldRow, Answers& answers) {
     std::size_t column = 0;
@@ -35,8 +35,10 @@ void PromptChanges(OutputHost& host, const std::vector<std::string>& oldRow, Ans
         if (field == Field::ExsiccataeID || k >= oldRow.size()) continue;
         const std::string& oldBytes = oldRow[k];
         const std::string oldValue = SanitizeUtf8(oldBytes);  // as the entry box shows it
-        const std::string newValue = CsvValue(record.Value);   // as the row will hold it
-        if (oldBytes == newValue || oldValue == newValue) {
+        const std::string newBytes = CsvValue(record.Value);  // as the row will hold it
+        // A value kept from a row above may hold another tool's bytes: shown as its box shows it.
+        const std::string newValue = SanitizeUtf8(newBytes);
+        if (oldBytes == newBytes || oldValue == newValue) {
             record.Value = oldBytes;
             continue;
         }
@@ -89,8 +91,13 @@ void WriteCsvRecord(OutputHost& host) {
     const std::string header = BuildCsvHeader(host);
     const std::string catalogNumber = host.entryText(Field::CatalogNumber);
     Answers answers;
+    std::vector<std::string> collected;
+    for (const FieldRecord& record : FieldTable) collected.push_back(record.Value);
 
     for (int attempt = 0; attempt < 2; ++attempt) {
+        // A file read again is asked about from the window's values: the answers already given
+        // replay, in file order, to the same values.
+        for (std::size_t field = 0; field < FieldTable.size(); ++field) FieldTable[field].Value = collected[field];
         const FileStamp before = StampOf(path);
         std::string content;
         if (!before.exists) {
@@ -107,7 +114,8 @@ void WriteCsvRecord(OutputHost& host) {
             content.reserve(bytes.size() + 1024);
             const std::size_t mark = ByteOrderMarkLength(bytes);
             content.append(bytes, 0, mark);
-            std::string_view firstLine, oldRecord;
+            std::string_view firstLine;
+            std::vector<std::string_view> oldRecords;
             bool first = true;
             std::size_t pos = mark;
             CsvRecord record;
@@ -116,7 +124,7 @@ void WriteCsvRecord(OutputHost& host) {
                 // Only a blank rest after the last line end goes.
                 if (record.ending.empty() && trimmed.empty()) break;
                 if (!catalogNumber.empty() && CsvRecordKey(trimmed) == catalogNumber) {
-                    if (oldRecord.empty()) oldRecord = trimmed;  // the uppermost one is asked about
+                    oldRecords.push_back(trimmed);
                     continue;
                 }
                 if (first) firstLine = trimmed;
@@ -126,7 +134,8 @@ void WriteCsvRecord(OutputHost& host) {
                 if (record.unclosed) content += '"';
                 content.append(record.ending.empty() ? std::string_view("\r\n") : record.ending);
             }
-            if (firstLine != header) {
+            // A spreadsheet may quote the names: the header is ours when its cells are, and keeps its bytes.
+            if (firstLine != header && CsvCells(firstLine) != CsvCells(header)) {
                 // Lines that end in CR alone run together into one here: say so, not that the names differ.
                 if (firstLine.find('\r') != std::string_view::npos)
                     ui().showMessage("The .CSV file " + path + " has lines that end in CR alone (old Mac line ends)."
@@ -137,9 +146,10 @@ void WriteCsvRecord(OutputHost& host) {
                                      "configured. .CSV Data will not be written.\r\n" + ImageMoved);
                 return;
             }
-            // Asked only once the file is known to take the row: never before a refusal. Further
-            // old rows of the number would ask the same questions, whose answers hold.
-            if (!oldRecord.empty()) PromptChanges(host, CsvRecordValues(oldRecord), answers);
+            // Asked only once the file is known to take the row: never before a refusal. Every old
+            // row of the number goes, so each is asked about in file order.
+            for (const std::string_view oldRecord : oldRecords)
+                PromptChanges(host, CsvRecordValues(oldRecord), answers);
         }
         content += BuildCsvRow(host) + "\r\n";
 

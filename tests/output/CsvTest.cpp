@@ -86,29 +86,36 @@ protected:
     }
     std::string path() const { return dest.file("Images.csv"); }
     using Rows = std::vector<std::vector<std::string>>;
+    using Prompts = std::vector<std::pair<std::string, bool>>;  // each change prompt and its answer
     // Writes one specimen (its boxes' texts by field) into a file as another program left it, the
-    // one change prompt, if any, answered as given; checks the bytes, Python's rows and our reads.
+    // change prompts answered as given; checks the bytes, Python's rows and our reads.
     // The same specimen written once more asks nothing and leaves the file as it is: what the
     // first write made of another program's records holds on the next read.
     void expectWrite(const std::string& before, const std::vector<std::pair<int, std::string>>& boxes,
-                     const std::string& prompt, const std::string& after, const std::string& encoding,
-                     const Rows& rows, const Rows& reads, bool yes = true) {
+                     const Prompts& prompts, const std::string& after, const std::string& encoding,
+                     const Rows& rows, const Rows& reads) {
         WriteFileBytes(path(), before);
         host.entries.assign(Field::Count, "");
         for (const auto& [field, text] : boxes) host.entries[field] = text;
-        if (!prompt.empty()) ui.expectYesNo(prompt, yes);
+        for (const auto& [prompt, yes] : prompts) ui.expectYesNo(prompt, yes);
         const std::size_t boxesBefore = ui.shown.size();
         WriteCsvRecord(host);
         EXPECT_TRUE(ui.allExpectedShown());
-        EXPECT_EQ(ui.shown.size() - boxesBefore, prompt.empty() ? 0u : 1u);
+        EXPECT_EQ(ui.shown.size() - boxesBefore, prompts.size());
         EXPECT_EQ(ReadFileBytes(path()), after);
         const PythonCsv csv = ReadWithPython(path(), encoding);
         ASSERT_TRUE(csv.ok);
         EXPECT_EQ(csv.rows, rows);
         for (const std::vector<std::string>& read : reads) EXPECT_EQ(ReadCsvRecord(host, read[0]), read);
         WriteCsvRecord(host);
-        EXPECT_EQ(ui.shown.size() - boxesBefore, prompt.empty() ? 0u : 1u);
+        EXPECT_EQ(ui.shown.size() - boxesBefore, prompts.size());
         EXPECT_EQ(ReadFileBytes(path()), after);
+    }
+    // The same with at most one change prompt.
+    void expectWrite(const std::string& before, const std::vector<std::pair<int, std::string>>& boxes,
+                     const std::string& prompt, const std::string& after, const std::string& encoding,
+                     const Rows& rows, const Rows& reads, bool yes = true) {
+        expectWrite(before, boxes, prompt.empty() ? Prompts{} : Prompts{{prompt, yes}}, after, encoding, rows, reads);
     }
 
     TempProgramFolder program;
@@ -231,6 +238,16 @@ TEST_F(CsvFile, RefusedFilesKeepTheirBytes) {
         {"other header over the specimen's changed row", "CatalogNumber,Collector\r\n\"QZX0000001\",\"Old\"\r\n",
          "The current .CSV file does not contain the same field names\r\nas currently configured. .CSV Data will "
          "not be written.\r\nBut image has been renamed and moved to the destination folder."},
+        // Quoted names are read as cells; other names or another order are still not ours.
+        {"quoted header with the names in another order",
+         "\"CatalogNumber\",\"ScientificName\",\"Collector\",\"Country\",\"ExsiccataeID\"\r\n"
+         "\"QZX0000001\",\"\",\"Old\",\"\",\"\"\r\n",
+         "The current .CSV file does not contain the same field names\r\nas currently configured. .CSV Data will "
+         "not be written.\r\nBut image has been renamed and moved to the destination folder."},
+        {"quoted header with a name fewer",
+         "\"CatalogNumber\",\"Collector\",\"ScientificName\",\"Country\"\r\n\"QZX0000001\",\"Old\",\"\",\"\"\r\n",
+         "The current .CSV file does not contain the same field names\r\nas currently configured. .CSV Data will "
+         "not be written.\r\nBut image has been renamed and moved to the destination folder."},
         {"lines that end in CR alone",
          Header + "\r\"QZX0000001\",\"Old\",\"\",\"\",\"\"\r\"QZX7\",\"B\",\"\",\"\",\"\"\r",
          "The .CSV file " + path() + " has lines that end in CR alone (old Mac line ends).\r\nSave it with CR LF "
@@ -265,6 +282,25 @@ TEST_F(CsvFile, AFileChangedDuringThePromptIsReadAgain) {
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(ReadFileBytes(path()), Header + "\r\n\"QZX2\",\"B\",\"\",\"\",\"\"\r\n\"QZX3\",\"C\",\"\",\"\",\"\"\r\n"
                                               "\"QZX1\",\"New\",\"\",\"\",\"\"\r\n");
+}
+
+// Two old rows answered No: the file read again replays both answers from the window's values, so
+// nothing new is asked and the lower row's value is written.
+TEST_F(CsvFile, AFileChangedDuringThePromptsOfTwoRowsAsksNothingNew) {
+    WriteFileBytes(path(), Header + "\r\n\"QZX1\",\"Old\",\"\",\"\",\"\"\r\n\"QZX2\",\"B\",\"\",\"\",\"\"\r\n"
+                                    "\"QZX1\",\"Older\",\"\",\"\",\"\"\r\n");
+    specimen("QZX1", "New");
+    int asked = 0;
+    ui.whileAsking = [&] {
+        if (asked++ == 0) WriteFileBytes(path(), ReadFileBytes(path()) + "\"QZX3\",\"C\",\"\",\"\",\"\"\r\n");
+    };
+    ui.expectYesNo("Change in CSV File -- Collector:\r\n Change \"Old\" to \"New\"?", false);
+    ui.expectYesNo("Change in CSV File -- Collector:\r\n Change \"Older\" to \"Old\"?", false);
+    WriteCsvRecord(host);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(ReadFileBytes(path()), Header + "\r\n\"QZX2\",\"B\",\"\",\"\",\"\"\r\n\"QZX3\",\"C\",\"\",\"\",\"\"\r\n"
+                                              "\"QZX1\",\"Older\",\"\",\"\",\"\"\r\n");
+    EXPECT_EQ(host.entries[2], "Older");
 }
 
 TEST_F(CsvFile, AFileThatKeepsChangingIsLeftToTheOtherProgram) {
@@ -387,6 +423,7 @@ TEST_F(CsvFile, OurRowIsFoundHoweverQuotedAndOtherRecordsStayWhole) {
     const std::string header = "CatalogNumber,Collector,Locality\r\n";
     const std::string names = "CatalogNumber,Collector,Locality";
     const std::string mark = "\xEF\xBB\xBF";
+    const std::string quotedNames = "\"CatalogNumber\",\"Collector\",\"Locality\"\r\n";
     struct Case {
         const char* name;
         std::string before;
@@ -446,6 +483,11 @@ TEST_F(CsvFile, OurRowIsFoundHoweverQuotedAndOtherRecordsStayWhole) {
          "", true, names + "\nM002,B,\"near bridge, 3 km\"\n\"M001\",\"Smith, J. ''Bob''\",\"x\"\r\n", "utf-8",
          {head, {"M002", "B", "near bridge, 3 km"}, {"M001", "Smith, J. ''Bob''", "x"}},
          {{"M002", "B", "near bridge, 3 km"}, {"M001", "Smith, J. ''Bob''", "x"}}},
+        {"a spreadsheet quoted every text cell, the header too: the names are ours and keep their quotes",
+         quotedNames + "\"M001\",\"A\",\"x\"\r\n" + m002 + m005, "M002", "B2", "y", changeB, true,
+         quotedNames + "\"M001\",\"A\",\"x\"\r\n" + m005 + m002b2, "utf-8",
+         {head, {"M001", "A", "x"}, {"M005", "E", "w"}, {"M002", "B2", "y"}},
+         {head, {"M001", "A", "x"}, {"M002", "B2", "y"}}},
         {"a byte-order mark before the header stays at the start and is no part of the names",
          mark + header + "M001,A,x\r\nM002,B,y\r\n", "M002", "B", "y", "", true,
          mark + header + "M001,A,x\r\n" + m002, "utf-8-sig",
@@ -472,6 +514,60 @@ TEST_F(CsvFile, OurRowIsFoundHoweverQuotedAndOtherRecordsStayWhole) {
         SCOPED_TRACE(c.name);
         expectWrite(c.before, {{0, c.catalog}, {2, c.collector}, {12, c.locality}}, c.prompt, c.after, c.encoding,
                     c.rows, c.reads, c.yes);
+    }
+}
+
+// Every old row of the number goes, so each is asked about in file order, against the values as
+// the answers about the rows above it left them; one row is written and the others stay byte for byte.
+TEST_F(CsvFile, EveryOldRowOfTheNumberIsAskedAbout) {
+    if (!HaveTool("python3")) GTEST_SKIP() << "python3 missing";
+    for (FieldRecord& r : FieldTable) r.Selected = false;
+    for (int f : {0, 2, 12}) FieldTable[f].Selected = true;
+    const std::string header = "CatalogNumber,Collector,Locality\r\n";
+    const std::vector<std::string> head = {"CatalogNumber", "Collector", "Locality"};
+    const std::string twoRows = header + "M002,B,y\r\nM001,A,x\r\nM002,C,z\r\n";
+    const auto collector = [](const std::string& from, const std::string& to) {
+        return "Change in CSV File -- Collector:\r\n Change \"" + from + "\" to \"" + to + "\"?";
+    };
+    const auto locality = [](const std::string& from, const std::string& to) {
+        return "Change in CSV File -- Locality:\r\n Change \"" + from + "\" to \"" + to + "\"?";
+    };
+    const std::string shown = "M\xEF\xBF\xBDller";  // another tool's Latin-1 as the entry box shows it
+    struct Case {
+        const char* name;
+        std::string before;
+        std::string collector, locality;  // the entry boxes
+        Prompts prompts;
+        std::string after;
+        std::string encoding;
+        Rows rows;
+        Rows reads;
+        std::string collectorBox, localityBox;  // the entry boxes afterwards
+    };
+    const Case cases[] = {
+        {"all Yes: the new values", twoRows, "B2", "y",
+         {{collector("B", "B2"), true}, {collector("C", "B2"), true}, {locality("z", "y"), true}},
+         header + "M001,A,x\r\n\"M002\",\"B2\",\"y\"\r\n", "utf-8",
+         {head, {"M001", "A", "x"}, {"M002", "B2", "y"}}, {{"M001", "A", "x"}, {"M002", "B2", "y"}}, "B2", "y"},
+        {"all No: the lower row is asked about against the upper row's kept value", twoRows, "B2", "y",
+         {{collector("B", "B2"), false}, {collector("C", "B"), false}, {locality("z", "y"), false}},
+         header + "M001,A,x\r\n\"M002\",\"C\",\"z\"\r\n", "utf-8",
+         {head, {"M001", "A", "x"}, {"M002", "C", "z"}}, {{"M002", "C", "z"}}, "C", "z"},
+        {"the first row's own values: only the lower row's differences are asked about", twoRows, "B", "y",
+         {{collector("C", "B"), false}, {locality("z", "y"), true}},
+         header + "M001,A,x\r\n\"M002\",\"C\",\"y\"\r\n", "utf-8",
+         {head, {"M001", "A", "x"}, {"M002", "C", "y"}}, {{"M002", "C", "y"}}, "C", "y"},
+        {"an upper row's Latin-1 value left as shown is asked about as shown, and kept with its bytes",
+         header + "M002,M\xFCller,y\r\nM001,A,x\r\nM002,Lee,y\r\n", shown, "y", {{collector("Lee", shown), true}},
+         header + "M001,A,x\r\n\"M002\",\"M\xFCller\",\"y\"\r\n", "latin-1",
+         {head, {"M001", "A", "x"}, {"M002", "M\xC3\xBCller", "y"}}, {{"M002", shown, "y"}}, shown, "y"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectWrite(c.before, {{0, "M002"}, {2, c.collector}, {12, c.locality}}, c.prompts, c.after, c.encoding,
+                    c.rows, c.reads);
+        EXPECT_EQ(host.entries[2], c.collectorBox);
+        EXPECT_EQ(host.entries[12], c.localityBox);
     }
 }
 
