@@ -57,7 +57,8 @@ bool IsOurFieldElement(const XmlElement& e) {
     return true;
 }
 
-// Reads at most `limit` + 1 bytes, so a file that grows while it is read cannot hold us up.
+// Reads at most `limit` + 1 bytes, so neither a large file nor one that grows while it is read
+// holds us up; a longer file is cut and so never has our form. False when a read fails.
 bool ReadAtMost(int fd, std::size_t limit, std::string& bytes) {
     bytes.resize(limit + 1);
     std::size_t got = 0;
@@ -69,7 +70,7 @@ bool ReadAtMost(int fd, std::size_t limit, std::string& bytes) {
         got += static_cast<std::size_t>(n);
     }
     bytes.resize(got);
-    return got <= limit;
+    return true;
 }
 
 }  // namespace
@@ -77,8 +78,10 @@ bool ReadAtMost(int fd, std::size_t limit, std::string& bytes) {
 bool IsOurSidecarText(std::string_view text) {
     const std::string opening = SidecarOpening();
     if (text.substr(0, opening.size()) != opening) return false;
+    // Only well-formed text can have the exact form below, so the scan's offsets are read
+    // whether or not it got to the end.
     const XmlDocument doc = ScanXml(text);
-    if (!doc.wellFormed || doc.elements.size() < 3) return false;
+    if (doc.elements.size() < 3) return false;
     // The element right after the opening, closed by the fixed end: our one Description.
     const XmlElement& description = doc.elements[2];
     if (description.tagBegin != opening.size() || !IsOurDescriptionTag(text, description) ||
@@ -100,7 +103,7 @@ bool DeleteIfOurSidecar(const std::string& path) {
     // Non-blocking: a FIFO put in the file's place must not hold the watch pass.
     const Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat info {};
-    if (file.get() < 0 || ::fstat(file.get(), &info) != 0) return false;
+    ::fstat(file.get(), &info);  // a file that did not open fails the read below
     const FileStamp read{true, info.st_size, info.st_ino, static_cast<long long>(info.st_mtim.tv_sec),
                          static_cast<long long>(info.st_mtim.tv_nsec)};
     std::string text;

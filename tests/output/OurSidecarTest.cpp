@@ -136,7 +136,9 @@ TEST_F(OurSidecar, DeletesOnlyTheVeryFileFoundOurs) {
     EXPECT_FALSE(DeleteIfOurSidecar(sub));
     const std::string fifo = folder.file("IMG_0003.xmp");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ::alarm(10);  // a blocked open ends the test program
     EXPECT_FALSE(DeleteIfOurSidecar(fifo));
+    ::alarm(0);
     EXPECT_EQ(::access(fifo.c_str(), F_OK), 0);
     EXPECT_FALSE(DeleteIfOurSidecar(folder.file("IMG_0004.xmp")));
 }
