@@ -11,6 +11,7 @@
 #include "Globals.h"
 #include "JpegSegments.h"
 #include "Misc.h"
+#include "OurSidecar.h"
 #include "OwnWrites.h"
 #include "Paths.h"
 #include "ReadAll.h"
@@ -187,8 +188,9 @@ bool WriteXmp(const OutputHost& host, const std::string& photoPath) {
         ok = sidecars.empty() ? WriteNewSidecar(host, SidecarPathFor(photoPath)) : UpdateSidecar(sidecars.front());
         MarkLocation("XMP1.2");
     } else {
-        // Only this photo's own sidecar: other *.xmp files may hold a raw developer's edits.
-        for (const std::string& sidecar : sidecars) ::unlink(sidecar.c_str());
+        // Only a sidecar of ours goes: any other file of the name (a raw developer's edits of
+        // IMG_0001.CR2, say) moves with the photo as its companion.
+        for (const std::string& sidecar : sidecars) DeleteIfOurSidecar(sidecar);
     }
 
     if (FindXmpSegment(bytes, *segments)) {

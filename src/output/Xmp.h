@@ -16,10 +16,10 @@ std::vector<XmpProperty> NewPacketProperties(const OutputHost& host);
 // Properties of an update: each field whose Value is set, with that Value.
 std::vector<XmpProperty> UpdateProperties();
 
-// Writes or updates the photo's own sidecar (IsOwnCompanion; with sidecars off it is deleted), then
-// inserts or updates the photo's packet. False, with the reason logged, when the path has no
-// three-character extension, the photo is no complete JPEG, any write failed, or a value could
-// not be put into the existing packet's form; a photo that cannot be updated safely is left byte
-// for byte as it was. A file whose content changed gets a new modification time, and the state
+// Writes or updates the photo's own sidecar (IsOwnCompanion; with sidecars off it is deleted when
+// it is ours, DeleteIfOurSidecar), then inserts or updates the photo's packet. False, with the
+// reason logged, when the path has no three-character extension, the photo is no complete JPEG,
+// any write failed, or a value could not be put into the existing packet's form; a photo that
+// cannot be updated safely is left byte for byte as it was. A file whose content changed gets a new modification time, and the state
 // our write left is remembered for the busy test (OwnWrites.h); unchanged content is not rewritten.
 bool WriteXmp(const OutputHost& host, const std::string& photoPath);

@@ -43,13 +43,14 @@ std::string_view XmpApp1Trailer() {
     return "</rdf:RDF>\r\n</x:xmpmeta>          \r\n<?xpacket end=\"w\"?>";
 }
 
-std::string BuildSidecarHeader() {
-    std::string header = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n";
-    header += XmpMetaLine;
-    header += RdfLine;
-    header += SidecarDescriptionStartLine();
-    return header;
+std::string SidecarOpening() {
+    std::string opening = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n";
+    opening += XmpMetaLine;
+    opening += RdfLine;
+    return opening;
 }
+
+std::string BuildSidecarHeader() { return SidecarOpening() + SidecarDescriptionStartLine(); }
 
 std::string_view SidecarTrailer() { return "</rdf:RDF>\r\n</x:xmpmeta>\r\n<?xpacket end=\"w\"?>"; }
 

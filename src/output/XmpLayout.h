@@ -19,7 +19,9 @@ struct XmpProperty {
 // Signature, xpacket begin line, x:xmpmeta line, rdf:RDF line and Description start line.
 std::string XmpApp1Header();
 std::string_view XmpApp1Trailer();
-// XML declaration, x:xmpmeta line, rdf:RDF line and the sidecar's Description start line.
+// XML declaration, x:xmpmeta line and rdf:RDF line: a sidecar's bytes before its Description.
+std::string SidecarOpening();
+// SidecarOpening and the sidecar's Description start line.
 std::string BuildSidecarHeader();
 std::string_view SidecarTrailer();
 // The APP1 Description start line followed at once by its end line.

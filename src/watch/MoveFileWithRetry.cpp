@@ -9,6 +9,7 @@
 #include "FileNames.h"
 #include "FileSystem.h"
 #include "Misc.h"
+#include "OurSidecar.h"
 #include "Paths.h"
 #include "Ui.h"
 
@@ -48,9 +49,14 @@ bool MoveFileWithRetry(WatchHost& host, const AnsiString& name, const AnsiString
     const bool plainNames = IsPlainFileName(name) && IsPlainFileName(newName);
     const std::string source = JoinPath(host.watchedFolder(), name);
 
-    if (plainNames && IsOwnSidecar(name, newName) && (!host.sidecarOutput() || FileExistsNoCase(target, newName))) {
-        ::unlink(source.c_str());
-        return true;
+    if (plainNames && IsOwnSidecar(name, newName)) {
+        // With sidecar output off only a sidecar we wrote is cleared away; another program's
+        // file of the name is the operator's and moves like any companion.
+        if (!host.sidecarOutput() && DeleteIfOurSidecar(source)) return true;
+        if (host.sidecarOutput() && FileExistsNoCase(target, newName)) {
+            ::unlink(source.c_str());
+            return true;
+        }
     }
 
     int lastError = 0;

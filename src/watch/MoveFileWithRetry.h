@@ -10,5 +10,6 @@
 // that is not one plain file name ("", "..", or holding "/"). After ten failures it
 // logs and shows the error, switches the run flag off and returns false.
 // The photo's own sidecar (base name + ".xmp") is deleted instead of moved when sidecar output
-// is off or the target already holds it; true then, whether or not the delete worked.
+// is on and the target already holds it, or when it is off and the file is ours
+// (DeleteIfOurSidecar); true then, whether or not the delete worked.
 bool MoveFileWithRetry(WatchHost& host, const AnsiString& name, const AnsiString& newName);

@@ -271,12 +271,23 @@ TEST_F(WriteXmpFiles, SidecarPathAndDeletionTouchOnlyThisPhoto) {
     const std::string own = photos.file("IMG_0001.XMP");
     const std::string others[] = {photos.file("IMG_0002.xmp"), photos.file("IMG_0001.CR2.xmp"),
                                   photos.file("IMG_0001.xmp.bak")};
-    WriteFileBytes(own, "old");
+    WriteFileBytes(own, BuildNewSidecarText({{"dwc:Occurrence", "dwc:catalogNumber", "OLD"}}));
     for (const std::string& o : others) WriteFileBytes(o, "keep");
     host.sidecar = false;
     ASSERT_TRUE(WriteXmp(host, path));
     EXPECT_NE(::access(own.c_str(), F_OK), 0);
     for (const std::string& o : others) EXPECT_EQ(ReadFileBytes(o), "keep") << o;
+
+    // A raw developer's edits of IMG_0001.CR2 under the sidecar's name are the operator's: kept.
+    const std::string rawDeveloper =
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+        "<rdf:Description xmlns:crs=\"http://ns.adobe.com/camera-raw-settings/1.0/\" crs:Exposure2012=\"+0.50\"/>"
+        "</rdf:RDF></x:xmpmeta>";
+    const std::string exact = photos.file("IMG_0001.xmp");
+    WriteFileBytes(exact, rawDeveloper);
+    ASSERT_TRUE(WriteXmp(host, path));
+    EXPECT_EQ(ReadFileBytes(exact), rawDeveloper);
+    ASSERT_EQ(std::remove(exact.c_str()), 0);
 
     // With sidecars on, an existing sidecar of another letter case is updated, not doubled.
     host.sidecar = true;

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "CompanionFiles.h"
+#include "FieldTable.h"
 #include "FileSystem.h"
 #include "Globals.h"
 #include "MoveFileWithRetry.h"
 #include "Paths.h"
 #include "RecordingUi.h"
 #include "WatchTestSupport.h"
+#include "XmpLayout.h"
 
 using Names = std::vector<std::string>;
 
@@ -52,21 +54,29 @@ TEST_F(FileMoves, CompanionsOfARenamedPhotoFollowIt) {
 }
 
 TEST_F(FileMoves, SidecarRuleDeletesOnlyThePhotosOwnSidecar) {
+    FieldTable.clear();
+    BuildFieldTable();  // the terms that tell our sidecar
+    const std::string ours = BuildNewSidecarText({{"dwc:Occurrence", "dwc:catalogNumber", "QZX0012345"}});
     const struct {
         const char* label;
         int mode;
         bool sidecar;
+        bool ours;            // IMG_0001.xmp is a sidecar we wrote, else another program's file
         const char* present;  // already in the target folder
         Names watchedAfter, targetAfter;
     } cases[] = {
-        {"output off: own sidecar deleted, a raw developer's moves", WatchMode::RenameAndMove, false, nullptr,
+        {"output off: own sidecar deleted, a raw developer's moves", WatchMode::RenameAndMove, false, true, nullptr,
          {}, {"QZX0012345_1.CR2.xmp"}},
-        {"output on, target holds it: the newer one is dropped", WatchMode::RenameAndMove, true, "QZX0012345_1.xmp",
-         {}, {"QZX0012345_1.CR2.xmp", "QZX0012345_1.xmp"}},
-        {"output on, target holds it in other case", WatchMode::BySpecimen, true, "qzx0012345_1.XMP",
+        {"output off: another program's file of the sidecar's name moves", WatchMode::RenameAndMove, false, false,
+         nullptr, {}, {"QZX0012345_1.CR2.xmp", "QZX0012345_1.xmp"}},
+        {"output on, target holds it: the newer one is dropped", WatchMode::RenameAndMove, true, false,
+         "QZX0012345_1.xmp", {}, {"QZX0012345_1.CR2.xmp", "QZX0012345_1.xmp"}},
+        {"output on, target holds it in other case", WatchMode::BySpecimen, true, false, "qzx0012345_1.XMP",
          {}, {"QZX0012345_1.CR2.xmp", "qzx0012345_1.XMP"}},
-        {"rename only, output off: renamed in place or deleted", WatchMode::RenameOnly, false, nullptr,
+        {"rename only, output off: renamed in place or deleted", WatchMode::RenameOnly, false, true, nullptr,
          {"QZX0012345_1.CR2.xmp"}, {"QZX0012345_1.CR2.xmp"}},
+        {"rename only, output off: another program's file renamed in place", WatchMode::RenameOnly, false, false,
+         nullptr, {"QZX0012345_1.CR2.xmp", "QZX0012345_1.xmp"}, {"QZX0012345_1.CR2.xmp", "QZX0012345_1.xmp"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -79,6 +89,7 @@ TEST_F(FileMoves, SidecarRuleDeletesOnlyThePhotosOwnSidecar) {
         if (c.present) Put(target, {c.present});
         RenameList = {{"IMG_0001", "QZX0012345", "_1"}};
         Put(w.path(), {"IMG_0001.xmp", "IMG_0001.CR2.xmp"});
+        if (c.ours) WriteSettledFile(w.file("IMG_0001.xmp"), ours);
 
         MoveCompanionFiles(host);
 
@@ -86,6 +97,8 @@ TEST_F(FileMoves, SidecarRuleDeletesOnlyThePhotosOwnSidecar) {
         EXPECT_EQ(ListFolderFiles(target), c.targetAfter);
         if (c.present) {
             EXPECT_EQ(ReadFileBytes(JoinPath(target, c.present)), c.present);
+        } else if (!c.ours) {
+            EXPECT_EQ(ReadFileBytes(JoinPath(target, "QZX0012345_1.xmp")), "IMG_0001.xmp");
         }
     }
     EXPECT_TRUE(host.running);

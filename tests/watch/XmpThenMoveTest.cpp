@@ -106,29 +106,55 @@ TEST(XmpThenMove, RewrittenPhotoAndSidecarGetNewTimesAndMoveOnTheFirstTry) {
 }
 
 // The writer and the companion move agree on which XMP file is the photo's own: with sidecar
-// output off both drop only that one, and a raw developer's sidecar travels with its raw file.
-TEST(XmpThenMove, WithSidecarsOffOnlyThePhotosOwnSidecarIsDropped) {
-    Scene s(false);
-    auto& [program, watched, destination, ui, output, watch] = s;
-    WriteSettledFile(watched.file("IMG_0001.jpg"), MakeJpeg({}));
-    for (const char* name : {"IMG_0001.xmp", "IMG_0001.CR2", "IMG_0001.CR2.xmp", "IMG_0002.xmp"})
-        WriteSettledFile(watched.file(name), name);
+// output off both drop only a sidecar of ours. A raw developer's file of the sidecar's name, and
+// its sidecar of the raw file, travel with the photo.
+TEST(XmpThenMove, WithSidecarsOffOnlyOurOwnSidecarIsDropped) {
+    const std::string rawDeveloper =
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+        "<rdf:Description xmlns:crs=\"http://ns.adobe.com/camera-raw-settings/1.0/\" crs:Exposure2012=\"+0.50\"/>"
+        "</rdf:RDF></x:xmpmeta>";
+    for (const bool ours : {true, false}) {
+        SCOPED_TRACE(ours ? "our stale sidecar" : "a raw developer's file of the sidecar's name");
+        Scene s(false);
+        auto& [program, watched, destination, ui, output, watch] = s;
+        const std::string photo = watched.file("IMG_0001.jpg");
+        const std::string sidecar = watched.file("IMG_0001.xmp");
+        WriteSettledFile(photo, MakeJpeg({}));
+        for (const char* name : {"IMG_0001.CR2", "IMG_0001.CR2.xmp", "IMG_0002.xmp"}) WriteSettledFile(watched.file(name), name);
+        if (ours) {
+            // Written and updated by us while sidecar output was on.
+            output.sidecar = true;
+            ASSERT_TRUE(WriteXmp(output, photo));
+            output.fill(2, "Smith & Jones");
+            ASSERT_TRUE(WriteXmp(output, photo));
+            ASSERT_EQ(ReadXmpTerm(ReadFileBytes(sidecar), "dwc:recordedBy"), "Smith & Jones");
+            output.sidecar = false;
+        } else {
+            WriteSettledFile(sidecar, rawDeveloper);
+        }
+        const std::string content = ReadFileBytes(sidecar);
 
-    ASSERT_TRUE(WriteXmp(output, watched.file("IMG_0001.jpg")));
-    EXPECT_EQ(ListFolderFiles(watched.path()),
-              (std::vector<std::string>{"IMG_0001.CR2", "IMG_0001.CR2.xmp", "IMG_0001.jpg", "IMG_0002.xmp"}));
-    // An own sidecar that turns up after the write is dropped by the move in the same way.
-    WriteSettledFile(watched.file("IMG_0001.xmp"), "late");
-    EXPECT_TRUE(MoveFileWithRetry(watch, "IMG_0001.jpg", "QZX0012345.jpg"));
-    AddRenameRecord(RenameList, {"IMG_0001", "QZX0012345", ""});
-    MoveCompanionFiles(watch);
+        ASSERT_TRUE(WriteXmp(output, photo));
+        std::vector<std::string> left{"IMG_0001.CR2", "IMG_0001.CR2.xmp", "IMG_0001.jpg", "IMG_0002.xmp"};
+        if (!ours) left.insert(left.begin() + 3, "IMG_0001.xmp");
+        EXPECT_EQ(ListFolderFiles(watched.path()), left);
+        // The same file turning up after the write meets the move's rule in the same way.
+        WriteSettledFile(sidecar, content);
+        EXPECT_TRUE(MoveFileWithRetry(watch, "IMG_0001.jpg", "QZX0012345.jpg"));
+        AddRenameRecord(RenameList, {"IMG_0001", "QZX0012345", ""});
+        MoveCompanionFiles(watch);
 
-    EXPECT_EQ(ListFolderFiles(destination.path()),
-              (std::vector<std::string>{"QZX0012345.CR2", "QZX0012345.CR2.xmp", "QZX0012345.jpg"}));
-    EXPECT_EQ(ReadFileBytes(destination.file("QZX0012345.CR2.xmp")), "IMG_0001.CR2.xmp");
-    EXPECT_EQ(ListFolderFiles(watched.path()), std::vector<std::string>{"IMG_0002.xmp"});
-    EXPECT_EQ(ui->sleeps, (std::vector<int>{10, 10, 10}));  // one try for each file moved
-    EXPECT_TRUE(watch.running);
+        std::vector<std::string> moved{"QZX0012345.CR2", "QZX0012345.CR2.xmp", "QZX0012345.jpg"};
+        if (!ours) moved.push_back("QZX0012345.xmp");
+        EXPECT_EQ(ListFolderFiles(destination.path()), moved);
+        EXPECT_EQ(ReadFileBytes(destination.file("QZX0012345.CR2.xmp")), "IMG_0001.CR2.xmp");
+        if (!ours) {
+            EXPECT_EQ(ReadFileBytes(destination.file("QZX0012345.xmp")), rawDeveloper);
+        }
+        EXPECT_EQ(ListFolderFiles(watched.path()), std::vector<std::string>{"IMG_0002.xmp"});
+        EXPECT_EQ(ui->sleeps, std::vector<int>(moved.size(), 10));  // one try for each file moved
+        EXPECT_TRUE(watch.running);
+    }
 }
 
 // With IMG_0001.jpg and img_0001.jpg in one folder, img_0001.xmp and img_0001.CR2 are the second
