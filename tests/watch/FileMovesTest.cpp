@@ -250,6 +250,45 @@ TEST_F(FileMoves, AChangedSourceWhoseNameIsTakenIsKeptAndTheFailureNamesIt) {
     EXPECT_FALSE(host.running);
 }
 
+// The same, but the editor's new version is closed at once: the next try moves it, and the kept
+// version, which no failure message names now, gets a message of its own.
+TEST_F(FileMoves, AChangedSourceKeptByATryIsShownWhenALaterTrySucceeds) {
+    OtherDiskDir other(watched.path());
+    if (!other.available()) GTEST_SKIP() << "no second file system at /dev/shm";
+    host.destination = other.path();
+    const std::string source = watched.file("IMG_0001.CR2.xmp");
+    WriteSettledFile(source, "<rating>1</rating>");
+    int writer = -1;
+    FileSystemTestHooks::BeforeSourceRemoval([&] {
+        if (writer < 0) writer = ::open(source.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    });
+    int saves = 0;
+    FileSystemTestHooks::BeforeSourceDelete([&] {
+        if (saves++ > 0) return;
+        ASSERT_EQ(::write(writer, "<label/>", 8), 8);
+        WriteSettledFile(source, "<rating>5</rating>");
+    });
+    (*ui).expectMessage();
+
+    EXPECT_TRUE(MoveFileWithRetry(host, "IMG_0001.CR2.xmp", "QZX0012345_1.CR2.xmp"));
+    FileSystemTestHooks::BeforeSourceRemoval(nullptr);
+    FileSystemTestHooks::BeforeSourceDelete(nullptr);
+    ::close(writer);
+
+    EXPECT_EQ(saves, 2);
+    const auto entries = AllEntries(watched.path());
+    ASSERT_EQ(entries.size(), 1u);
+    const std::string kept = watched.file(entries[0]);
+    EXPECT_TRUE(entries[0].starts_with(".quenwick-kept-")) << entries[0];
+    EXPECT_EQ(ReadFileBytes(kept), "<rating>1</rating><label/>");
+    EXPECT_EQ(ReadFileBytes(JoinPath(other.path(), "QZX0012345_1.CR2.xmp")), "<rating>5</rating>");
+    const std::string keptText = "A changed version of " + source + " is kept as " + kept;
+    ASSERT_EQ((*ui).shown.size(), 1u);
+    EXPECT_EQ((*ui).shown[0].text, keptText);
+    EXPECT_EQ(LogTexts(), (Names{keptText, "Error moving IMG_0001.CR2.xmp, Count = 0"}));
+    EXPECT_TRUE(host.running);
+}
+
 // A destination that can be written but not listed: each try fails, and the report names the folder.
 TEST_F(FileMoves, DestinationThatCannotBeListedFailsEveryTryAndTheReportNamesIt) {
     Put(watched.path(), {"IMG_0001.CR2"});
