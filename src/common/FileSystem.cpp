@@ -31,6 +31,7 @@ bool pretendNoHardLinks = false;
 bool pretendNoModeChange = false;
 std::function<void()> beforePublishNoReplace;
 std::function<void()> beforeSourceRemoval;
+std::function<void()> duringFinalCheck;
 std::function<void()> beforeSourceDelete;
 std::function<void(bool marked)> duringReservation;
 std::function<void()> afterRenameOverReservation;
@@ -193,16 +194,40 @@ int CopyContents(int from, int to, std::int64_t& copied) {
     }
 }
 
-// Whether another open file description has the file open for writing: a read lease cannot be
-// taken then. Where leases are not to be had (FUSE, a file of another user), false.
-bool HeldOpenForWriting(int readOnlyFd) {
-    // A writer opening the file while we hold the lease would signal us; SIGURG is ignored
-    // by default, unlike SIGIO, which would end the program.
-    ::fcntl(readOnlyFd, F_SETSIG, SIGURG);
-    if (::fcntl(readOnlyFd, F_SETLEASE, F_RDLCK) != 0) return errno == EAGAIN;
-    ::fcntl(readOnlyFd, F_SETLEASE, F_UNLCK);
-    return false;
-}
+// A read lease on a file opened read-only, held while it lives. It cannot be taken while another
+// open file description has the file open for writing, and a writer that opens the file while it
+// is held breaks it and waits until we let go. Where leases are not to be had (FUSE, a file of
+// another user), none is held and no writer can be told.
+class ReadLease {
+public:
+    explicit ReadLease(int readOnlyFd) : fd_(readOnlyFd) {
+        // A breaking writer signals us; SIGURG is ignored by default, unlike SIGIO, which would
+        // end the program.
+        ::fcntl(fd_, F_SETSIG, SIGURG);
+        held_ = ::fcntl(fd_, F_SETLEASE, F_RDLCK) == 0;
+        writerHadItOpen_ = !held_ && errno == EAGAIN;
+    }
+    ~ReadLease() { release(); }
+    ReadLease(const ReadLease&) = delete;
+    ReadLease& operator=(const ReadLease&) = delete;
+
+    // A writer had the file open when the lease was asked for, or has opened it since.
+    bool writerCame() const { return writerHadItOpen_ || (held_ && ::fcntl(fd_, F_GETLEASE) != F_RDLCK); }
+    // Lets a waiting writer go on.
+    void release() {
+        if (held_) ::fcntl(fd_, F_SETLEASE, F_UNLCK);
+        held_ = false;
+    }
+
+private:
+    int fd_;
+    bool held_ = false;
+    bool writerHadItOpen_ = false;
+};
+
+// Whether another open file description has the file open for writing. Where leases are not to
+// be had, false.
+bool HeldOpenForWriting(int readOnlyFd) { return ReadLease(readOnlyFd).writerCame(); }
 
 }  // namespace
 
@@ -360,16 +385,22 @@ int MoveByCopy(const std::string& source, const std::string& target, std::string
     SetAsideSource aside;
     // A source someone else removed meanwhile leaves our copy the only one: keep it.
     if (const int error = aside.setAside(source, target)) return error == ENOENT ? 0 : fail(error);
+    // The lease comes first and is held until the set-aside is gone: a writer that had the file
+    // open fails it, so none can write and close after size and time were looked at, and one that
+    // opens the file meanwhile breaks it and waits until we let go.
+    ReadLease lease(in.get());
+    if (duringFinalCheck) duringFinalCheck();
     // The rename changed the file's change time; size and modification time still tell a write.
     const bool copiedAsItIs = ::fstat(in.get(), &openNow) == 0 && ::lstat(aside.path().c_str(), &named) == 0 &&
                               SameFile(named, openNow) && openNow.st_size == before.st_size &&
-                              SameTime(openNow.st_mtim, before.st_mtim) && !HeldOpenForWriting(in.get());
+                              SameTime(openNow.st_mtim, before.st_mtim);
     if (beforeSourceDelete) beforeSourceDelete();
     int error = EBUSY;
-    if (copiedAsItIs) {
+    if (copiedAsItIs && !lease.writerCame()) {
         error = aside.remove();
         if (error == 0) return 0;
     }
+    lease.release();
     const std::string where = aside.putBack();
     // Someone else took the set-aside away: our copy is the only one left, and stays.
     if (where.empty()) return 0;
@@ -402,6 +433,7 @@ void PretendNoHardLinks(bool on) { pretendNoHardLinks = on; }
 void PretendNoModeChange(bool on) { pretendNoModeChange = on; }
 void BeforePublishNoReplace(std::function<void()> action) { beforePublishNoReplace = std::move(action); }
 void BeforeSourceRemoval(std::function<void()> action) { beforeSourceRemoval = std::move(action); }
+void DuringFinalCheck(std::function<void()> action) { duringFinalCheck = std::move(action); }
 void BeforeSourceDelete(std::function<void()> action) { beforeSourceDelete = std::move(action); }
 void DuringReservation(std::function<void(bool marked)> action) { duringReservation = std::move(action); }
 void AfterRenameOverReservation(std::function<void()> action) { afterRenameOverReservation = std::move(action); }

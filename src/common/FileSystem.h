@@ -49,7 +49,8 @@ int MoveFileNoReplace(const std::string& source, const std::string& target, std:
 // link) to a hidden temporary in the target folder, keeps mode and times, fsyncs, checks that
 // the source did not change while it was copied and that the sizes agree, publishes the copy
 // without replacing and fsyncs the folder. The source is removed only when its path still names
-// the very file copied, unchanged; else the published copy is taken back and the try fails
+// the very file copied, unchanged, and no writer had it open or opened it until it was gone
+// (where the file system has read leases); else the published copy is taken back and the try fails
 // (EBUSY), so a version saved over the source meanwhile is moved by the next try. Any failure
 // removes the temporary and leaves the source. 0, an errno or FolderNotListable. A source that
 // changed while set aside and finds its name taken by a file saved there meanwhile is kept under
@@ -87,6 +88,8 @@ void PretendNoModeChange(bool on);
 void BeforePublishNoReplace(std::function<void()> action);
 // Runs after a cross-device copy was published, just before its source is set aside to be removed.
 void BeforeSourceRemoval(std::function<void()> action);
+// Runs once the source set aside is under the read lease, before its size and time are compared.
+void DuringFinalCheck(std::function<void()> action);
 // Runs after the source set aside was checked, just before it is deleted.
 void BeforeSourceDelete(std::function<void()> action);
 // Runs when a name has been reserved: at once (still empty), and once more when the reservation

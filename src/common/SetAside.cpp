@@ -175,7 +175,7 @@ std::string SetAsideSource::putBack() {
     return where;
 }
 
-int SettleLeftSetAside(const std::string& folder, const std::string& name, std::vector<std::string>& report) {
+int SettleLeftSetAside(const std::string& folder, const std::string& name, std::vector<SettledSource>& report) {
     const std::string path = JoinPath(folder, name);
     const Fd aside(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat open {};
@@ -207,17 +207,17 @@ int SettleLeftSetAside(const std::string& folder, const std::string& name, std::
     if (noted.valid()) {
         const std::string source = JoinPath(folder, noted.source);
         if (PublishNoReplace(path, source) == 0) {
-            report.push_back("The source of an interrupted move is back at " + source);
+            report.push_back({"The source of an interrupted move is back at " + source, false});
             return went(true);
         }
     }
     const std::string kept = JoinPath(folder, KeptName(name));
     const std::string was = noted.valid() ? " (it was " + JoinPath(folder, noted.source) + ")" : std::string();
     if (PublishNoReplace(path, kept) == 0) {
-        report.push_back("The source of an interrupted move is kept as " + kept + was);
+        report.push_back({"The source of an interrupted move is kept as " + kept + was, true});
         return went(true);
     }
-    report.push_back("The source of an interrupted move is still at " + path + was);
+    report.push_back({"The source of an interrupted move is still at " + path + was, true});
     return 0;
 }
 

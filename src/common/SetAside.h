@@ -52,11 +52,18 @@ private:
     int placeholderFd_ = -1, noteFd_ = -1;
 };
 
+// Where the clean-up left a source it settled, for the log; `hidden` when that is a hidden name,
+// which the operator must also be shown.
+struct SettledSource {
+    std::string text;
+    bool hidden = false;
+};
+
 // The clean-up's part: settles the set-aside `name` in the folder that a killed move left, unless
 // anyone holds it or its note locked. Removed when it holds the published copy's bytes (or is an
 // empty placeholder the source never reached), else given its source's name back or a kept name.
-// Adds a line naming where a source ended up to `report`. How many hidden names went.
-int SettleLeftSetAside(const std::string& folder, const std::string& name, std::vector<std::string>& report);
+// Adds where a source ended up to `report`. How many hidden names went.
+int SettleLeftSetAside(const std::string& folder, const std::string& name, std::vector<SettledSource>& report);
 
 // A note whose set-aside is gone, unless it is held locked. 1 when it was removed.
 int RemoveLeftSetAsideNote(const std::string& folder, const std::string& name);

@@ -71,7 +71,7 @@ bool IsTemporaryName(std::string_view name) {
     return false;
 }
 
-int RemoveStaleTemporaries(const std::string& folder) {
+int RemoveStaleTemporaries(const std::string& folder, std::vector<std::string>* hiddenSources) {
     DirHandle dir(::opendir(folder.c_str()));
     if (!dir) return 0;
     const int dirFd = ::dirfd(dir.get());
@@ -109,11 +109,14 @@ int RemoveStaleTemporaries(const std::string& folder) {
         TemporariesTestHooks::LeftoverGoes(name);
         if (::unlinkat(dirFd, name.c_str(), 0) == 0) ++removed;
     }
-    std::vector<std::string> report;
+    std::vector<SettledSource> report;
     for (const std::string& name : asides) removed += SettleLeftSetAside(folder, name, report);
     for (const std::string& name : asideNotes) removed += RemoveLeftSetAsideNote(folder, name);
     // Written once the folder is done: the log may live in it.
-    for (const std::string& line : report) WriteLog(line);
+    for (const SettledSource& settled : report) {
+        WriteLog(settled.text);
+        if (settled.hidden && hiddenSources) hiddenSources->push_back(settled.text);
+    }
     return removed;
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 #include <sys/types.h>
 
 inline constexpr std::string_view MoveTemporaryPrefix = ".quenwick-move-";
@@ -27,11 +28,12 @@ bool IsTemporaryName(std::string_view name);
 // and every name reservation (a file holding exactly ReservationMark, or an empty file that a
 // left note names), that no process holds locked: the leftovers of killed moves, replaces and
 // creations. A source that a killed move set aside goes only when it holds its published copy's
-// bytes; else it gets its name back, or a kept name, and the log says where it is (SetAside.h).
+// bytes; else it gets its name back, or a kept name, and the log says where it is (SetAside.h);
+// the lines for a source left under a hidden name go to `hiddenSources` too, where given.
 // Touches nothing else: other files, links, folders and temporaries and reservations still in
 // use stay. A folder that cannot be listed removes nothing. Returns how many hidden names and
 // reservations went.
-int RemoveStaleTemporaries(const std::string& folder);
+int RemoveStaleTemporaries(const std::string& folder, std::vector<std::string>* hiddenSources = nullptr);
 
 // Removes a file of ours; where its folder was made read-only meanwhile and its mode may be
 // changed by us, the folder is opened for the removal and given back its mode.

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -60,7 +61,7 @@ bool MoveFileWithRetry(WatchHost& host, const AnsiString& name, const AnsiString
     }
 
     int lastError = 0;
-    std::string kept;  // where a try left a changed version of the source whose name was taken
+    std::vector<std::string> kept;  // where tries left changed versions of the source whose name was taken
     for (int i = 0; i < Tries; ++i) {
         ui().sleepMs(PauseBeforeTryMs);
         try {
@@ -72,10 +73,14 @@ bool MoveFileWithRetry(WatchHost& host, const AnsiString& name, const AnsiString
                 std::string keptNow;
                 lastError = MoveFileNoReplace(source, JoinPath(target, newName), &keptNow);
                 if (!keptNow.empty()) {
-                    kept = keptNow;
-                    WriteLog(KeptText(source, kept));
+                    kept.push_back(keptNow);
+                    WriteLog(KeptText(source, keptNow));
                 }
-                if (lastError == 0) return true;
+                if (lastError == 0) {
+                    // A hidden file is one the operator never sees: the move's success must not hide it.
+                    for (const std::string& path : kept) ui().showMessage(KeptText(source, path));
+                    return true;
+                }
             }
         } catch (const std::exception&) {
             // counts as a failed try, like a failed move
@@ -86,7 +91,8 @@ bool MoveFileWithRetry(WatchHost& host, const AnsiString& name, const AnsiString
 
     const AnsiString report = "Error moving " + source + " to " + JoinPath(target, newName);
     WriteLog(report);
-    const AnsiString keptText = kept.empty() ? AnsiString() : ". " + KeptText(source, kept);
+    AnsiString keptText;
+    for (const std::string& path : kept) keptText += ". " + KeptText(source, path);
     ui().showMessage("Error moving file " + name + ": " + (lastError != 0 ? MoveErrorText(lastError, target) : AnsiString()) +
                      keptText);
     ui().showMessage(report);

@@ -1,6 +1,8 @@
 #include "WatchLoop.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "CsvFilePath.h"
 #include "DatabaseChoice.h"
@@ -19,13 +21,16 @@ constexpr int PauseBetweenPassesMs = 10;
 constexpr int PauseWhileEmptyMs = 50;
 
 // What killed moves and replaces of an earlier run left: in the folders of the photos, of the
-// settings and of the CSV file. Temporaries still held by a writer stay.
+// settings and of the CSV file. Temporaries still held by a writer stay. A photo's version left
+// under a hidden name is shown, not only logged: the operator would never find it.
 void RemoveLeftoverTemporaries(WatchingHost& host) {
     std::vector<AnsiString> folders{host.watchedFolder(), host.destinationFolder(), ProgramFolder,
                                     FolderOfPath(CsvFilePath(host.output()))};
     std::sort(folders.begin(), folders.end());
     folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
-    for (const AnsiString& folder : folders) RemoveStaleTemporaries(folder);
+    std::vector<std::string> hiddenSources;
+    for (const AnsiString& folder : folders) RemoveStaleTemporaries(folder, &hiddenSources);
+    for (const std::string& text : hiddenSources) ui().showMessage(text);
 }
 
 }  // namespace

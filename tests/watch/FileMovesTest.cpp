@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 #include <gtest/gtest.h>
@@ -261,6 +263,86 @@ TEST_F(FileMoves, AChangedSourceWhoseNameIsTakenIsKeptAndTheFailureNamesIt) {
     EXPECT_EQ(log[0], keptText);
     EXPECT_EQ(log[1], "Error moving IMG_0001.CR2.xmp, Count = 0");
     EXPECT_FALSE(host.running);
+}
+
+// The same, but the editor's new version is closed at once: the next try moves it, and the kept
+// version, which no failure message names now, gets a message of its own.
+TEST_F(FileMoves, AChangedSourceKeptByATryIsShownWhenALaterTrySucceeds) {
+    OtherDiskDir other(watched.path());
+    if (!other.available()) GTEST_SKIP() << "no second file system at /dev/shm";
+    host.destination = other.path();
+    const std::string source = watched.file("IMG_0001.CR2.xmp");
+    WriteSettledFile(source, "<rating>1</rating>");
+    int writer = -1;
+    FileSystemTestHooks::BeforeSourceRemoval([&] {
+        if (writer < 0) writer = ::open(source.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    });
+    int saves = 0;
+    FileSystemTestHooks::BeforeSourceDelete([&] {
+        if (saves++ > 0) return;
+        ASSERT_EQ(::write(writer, "<label/>", 8), 8);
+        WriteSettledFile(source, "<rating>5</rating>");
+    });
+    (*ui).expectMessage();
+
+    EXPECT_TRUE(MoveFileWithRetry(host, "IMG_0001.CR2.xmp", "QZX0012345_1.CR2.xmp"));
+    FileSystemTestHooks::BeforeSourceRemoval(nullptr);
+    FileSystemTestHooks::BeforeSourceDelete(nullptr);
+    ::close(writer);
+
+    EXPECT_EQ(saves, 2);
+    const auto entries = AllEntries(watched.path());
+    ASSERT_EQ(entries.size(), 1u);
+    const std::string kept = watched.file(entries[0]);
+    EXPECT_TRUE(entries[0].starts_with(".quenwick-kept-")) << entries[0];
+    EXPECT_EQ(ReadFileBytes(kept), "<rating>1</rating><label/>");
+    EXPECT_EQ(ReadFileBytes(JoinPath(other.path(), "QZX0012345_1.CR2.xmp")), "<rating>5</rating>");
+    const std::string keptText = "A changed version of " + source + " is kept as " + kept;
+    ASSERT_EQ((*ui).shown.size(), 1u);
+    EXPECT_EQ((*ui).shown[0].text, keptText);
+    EXPECT_EQ(LogTexts(), (Names{keptText, "Error moving IMG_0001.CR2.xmp, Count = 0"}));
+    EXPECT_TRUE(host.running);
+}
+
+// Two tries each keep a changed version (the editor saves again after the first): the failure
+// names both.
+TEST_F(FileMoves, EveryVersionKeptByTheTriesIsNamedInTheFailure) {
+    OtherDiskDir other(watched.path());
+    if (!other.available()) GTEST_SKIP() << "no second file system at /dev/shm";
+    host.destination = other.path();
+    const std::string source = watched.file("IMG_0001.CR2.xmp");
+    WriteSettledFile(source, "<rating>1</rating>");
+    std::vector<int> writers;  // one per try that keeps a version
+    FileSystemTestHooks::BeforeSourceRemoval([&] {
+        if (writers.size() < 2) writers.push_back(::open(source.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+    });
+    std::unique_ptr<ChildHoldingFile> lastVersionWriter;
+    int saves = 0;
+    FileSystemTestHooks::BeforeSourceDelete([&] {
+        if (saves == 2) return;
+        ++saves;
+        ASSERT_EQ(::write(writers.back(), "<label/>", 8), 8);
+        WriteSettledFile(source, "<rating>" + std::to_string(saves + 1) + "</rating>");
+        if (saves == 2) lastVersionWriter = std::make_unique<ChildHoldingFile>(source, O_WRONLY | O_APPEND);
+    });
+    (*ui).expectMessage().expectMessage();
+
+    EXPECT_FALSE(MoveFileWithRetry(host, "IMG_0001.CR2.xmp", "QZX0012345_1.CR2.xmp"));
+    FileSystemTestHooks::BeforeSourceRemoval(nullptr);
+    FileSystemTestHooks::BeforeSourceDelete(nullptr);
+    lastVersionWriter.reset();
+    for (const int fd : writers) ::close(fd);
+
+    const Names log = LogTexts();
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(log[1], "Error moving IMG_0001.CR2.xmp, Count = 0");
+    const std::string first = log[0], second = log[2];  // the try's kept line comes before its count
+    for (const std::string& line : {first, second}) EXPECT_TRUE(line.starts_with("A changed version of " + source + " is kept as ")) << line;
+    ASSERT_EQ((*ui).shown.size(), 2u);
+    EXPECT_EQ((*ui).shown[0].text, "Error moving file IMG_0001.CR2.xmp: " + SystemErrorText(EBUSY) + ". " + first + ". " + second);
+    EXPECT_EQ(ReadFileBytes(source), "<rating>3</rating>");
+    const Names entries = AllEntries(watched.path());
+    EXPECT_EQ(std::count_if(entries.begin(), entries.end(), [](const std::string& n) { return n.starts_with(".quenwick-kept-"); }), 2);
 }
 
 // A destination that can be written but not listed: each try fails, and the report names the folder.

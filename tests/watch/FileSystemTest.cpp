@@ -8,6 +8,7 @@
 #include "FileSystem.h"
 #include "Paths.h"
 #include "PretendFileSystem.h"
+#include "SetAside.h"
 #include "Temporaries.h"
 #include "WatchTestSupport.h"
 
@@ -252,6 +253,90 @@ TEST(MoveByCopy, WriterBetweenTheCheckAndTheDeleteLosesNothing) {
         EXPECT_EQ(ReadFileBytes(target), c.left);
         EXPECT_TRUE(AllEntries(from.path()).empty());
     }
+}
+
+// An editor that had the photo open before the move rewrites it in place (same size: only the
+// time tells) and closes it while the source is set aside and checked: between the look at the
+// open source and the set-aside's own check, or between the lease and the comparison. The edit
+// goes back with the source every time, and the next try moves it.
+TEST(MoveByCopy, AnEditWrittenAndClosedDuringTheFinalCheckGoesBackWithTheSource) {
+    enum class At { PlaceholderMade, NoteWritten, LeaseTaken };
+    const struct {
+        const char* label;
+        At at;
+    } cases[] = {
+        {"set-aside placeholder made", At::PlaceholderMade},
+        {"set-aside note written", At::NoteWritten},
+        {"read lease taken", At::LeaseTaken},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir from, to;
+        const std::string path = from.file("IMG_0001.CR2");
+        const std::string target = to.file("QZX0012345_1.CR2");
+        WriteSettledFile(path, "version 1");
+        int editor = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(editor, 0);
+        int edits = 0;
+        const auto edit = [&] {
+            if (editor < 0) return;
+            ++edits;
+            ASSERT_EQ(::pwrite(editor, "VERSION 2", 9, 0), 9);
+            ::close(editor);
+            editor = -1;
+        };
+        FileSystemTestHooks::DuringSetAside([&](SetAsideStep step) {
+            if ((step == SetAsideStep::PlaceholderMade && c.at == At::PlaceholderMade) ||
+                (step == SetAsideStep::NoteWritten && c.at == At::NoteWritten))
+                edit();
+        });
+        FileSystemTestHooks::DuringFinalCheck([&] {
+            if (c.at == At::LeaseTaken) edit();
+        });
+        EXPECT_EQ(MoveByCopy(path, target), EBUSY);
+        FileSystemTestHooks::DuringSetAside(nullptr);
+        FileSystemTestHooks::DuringFinalCheck(nullptr);
+        EXPECT_EQ(edits, 1);
+        EXPECT_EQ(AllEntries(from.path()), Names{"IMG_0001.CR2"});
+        EXPECT_EQ(ReadFileBytes(path), "VERSION 2");
+        EXPECT_EQ(AllEntries(to.path()), Names{});
+
+        EXPECT_EQ(MoveByCopy(path, target), 0);  // the next try
+        EXPECT_EQ(ReadFileBytes(target), "VERSION 2");
+        EXPECT_TRUE(AllEntries(from.path()).empty());
+    }
+}
+
+// An editor showing the photo opens it to save while the set-aside has passed its checks: the
+// open breaks the mover's read lease and waits (here: is refused, being non-blocking) until the
+// mover lets go. The set-aside must then go back, so the save that follows lands in the photo.
+TEST(MoveByCopy, AWriterOpeningTheSourceDuringTheFinalCheckSendsItBack) {
+    TempDir from, to;
+    const std::string path = from.file("IMG_0001.CR2");
+    const std::string target = to.file("QZX0012345_1.CR2");
+    WriteSettledFile(path, "version 1");
+    const int viewer = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);  // readers leave the lease be
+    ASSERT_GE(viewer, 0);
+    const std::string reopen = "/proc/self/fd/" + std::to_string(viewer);
+    int refused = 0;
+    FileSystemTestHooks::BeforeSourceDelete([&] {
+        const int fd = ::open(reopen.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) ::close(fd);
+        if (fd < 0 && errno == EWOULDBLOCK) ++refused;
+    });
+    const int result = MoveByCopy(path, target);
+    FileSystemTestHooks::BeforeSourceDelete(nullptr);
+    ASSERT_EQ(refused, 1) << "no read lease held at the final check";
+    EXPECT_EQ(result, EBUSY);
+    // The save, once the mover let go.
+    const int editor = ::open(reopen.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(editor, 0);
+    ASSERT_EQ(::pwrite(editor, "VERSION 2", 9, 0), 9);
+    ::close(editor);
+    ::close(viewer);
+    EXPECT_EQ(AllEntries(from.path()), Names{"IMG_0001.CR2"});
+    EXPECT_EQ(ReadFileBytes(path), "VERSION 2");
+    EXPECT_EQ(AllEntries(to.path()), Names{});
 }
 
 // A destination made read-only during the copy fails the try; its copy goes with it where the

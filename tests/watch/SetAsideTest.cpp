@@ -139,8 +139,10 @@ TEST(SetAside, APutBackThatCanGiveNoNameLeavesTheSetAsideAndTheCopyForTheNextSta
         EXPECT_EQ(ReadFileBytes(kept), "version 1 and more");
         EXPECT_EQ(ReadFileBytes(target), "version 1");
 
-        EXPECT_EQ(RemoveStaleTemporaries(from.path()), 0);
+        Names shown;  // lines the operator is to be shown
+        EXPECT_EQ(RemoveStaleTemporaries(from.path(), &shown), 0);
         EXPECT_EQ(LogTexts(), Names{"The source of an interrupted move is still at " + kept + " (it was " + source + ")"});
+        EXPECT_EQ(shown, LogTexts());
     }
     ASSERT_EQ(::chmod(from.path().c_str(), 0755), 0);
     // Both names taken: a new version under the source's, a stranger under the kept one. The
@@ -160,7 +162,8 @@ TEST(SetAside, APutBackThatCanGiveNoNameLeavesTheSetAsideAndTheCopyForTheNextSta
 
 // Leftovers as a killed move of an earlier run may leave them, and what the clean-up makes of
 // each: only a set-aside that holds its published copy's bytes, or an empty one the source never
-// reached, goes; any other gets a name in its own folder and never one outside it.
+// reached, goes; any other gets a name in its own folder and never one outside it, and a hidden
+// one is for the operator to be shown as well.
 TEST(SetAside, TheCleanUpSettlesEachKindOfLeftSetAside) {
     enum class Said { Nothing, Back, Kept };  // what the log says
     const struct {
@@ -191,7 +194,8 @@ TEST(SetAside, TheCleanUpSettlesEachKindOfLeftSetAside) {
         if (!c.note.empty()) WriteSettledFile(JoinPath(dir, ".quenwick-from-AbC123"), c.note + '\0' + copy);
         if (c.sourceThere) WriteSettledFile(JoinPath(dir, "IMG_0001.CR2"), c.sourceThere);
 
-        RemoveStaleTemporaries(dir);
+        Names shown;  // lines the operator is to be shown
+        RemoveStaleTemporaries(dir, &shown);
 
         EXPECT_EQ(AllEntries(dir), c.after);
         EXPECT_EQ(AllEntries(outer.path()), (Names{"DCIM", "published"}));
@@ -206,6 +210,8 @@ TEST(SetAside, TheCleanUpSettlesEachKindOfLeftSetAside) {
         if (c.log == Said::Kept)
             log = {"The source of an interrupted move is kept as " + JoinPath(dir, ".quenwick-kept-AbC123") + was};
         EXPECT_EQ(LogTexts(), log);
+        // Only a source left under a hidden name is shown too.
+        EXPECT_EQ(shown, c.log == Said::Kept ? log : Names{});
     }
 }
 

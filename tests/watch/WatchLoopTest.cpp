@@ -165,6 +165,28 @@ TEST_F(WatchLoop, StartRemovesLeftTemporariesThatNoWriterHolds) {
     EXPECT_TRUE(Exists(held.path()));
 }
 
+// A killed move of an earlier run left its changed source set aside, and a new file took the
+// photo's name meanwhile: the clean-up at the start keeps the source under a hidden name, and
+// says so in a message as well as in the log.
+TEST_F(WatchLoop, StartShowsASourceTheCleanUpKeptUnderAHiddenName) {
+    const std::string published = destination.file("QZX0012345.CR2");
+    WriteSettledFile(published, "photo");
+    WriteSettledFile(watched.file(".quenwick-aside-AbC123"), "photo and more");
+    WriteSettledFile(watched.file(".quenwick-from-AbC123"), std::string("IMG_0001.CR2") + '\0' + published);
+    WriteSettledFile(watched.file("IMG_0001.CR2"), "a new file");
+    const std::string kept = watched.file(".quenwick-kept-AbC123");
+    const std::string text = "The source of an interrupted move is kept as " + kept + " (it was " + watched.file("IMG_0001.CR2") + ")";
+    ui->expectMessage(text);
+    StopAfterPauses(1);
+
+    ClickWatchButton(host);
+
+    EXPECT_EQ(ReadFileBytes(kept), "photo and more");
+    const Names log = LogTexts();
+    EXPECT_EQ(std::count(log.begin(), log.end(), text), 1);
+    EXPECT_EQ(ui->shown.size(), 1u);
+}
+
 // However the loop ends - the run flag switched off inside a pass (a failed move, a refused
 // number), an abort request, an error leaving a pass - the window gets its idle look back, once.
 TEST_F(WatchLoop, EveryEndOfTheLoopRestoresTheIdleLookOnce) {
