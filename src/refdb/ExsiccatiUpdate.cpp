@@ -234,8 +234,10 @@ bool UpdateExsiccatiTable(TSQLConnection& db, const std::string& url, const std:
 
     // Only a whole list with a success status counts; its series are not taken from anything less.
     std::string unusable;
-    if (!page.successStatus() || found.form == ListForm::Foreign)
+    if (!page.successStatus() || (found.form == ListForm::Foreign && !found.listClosed))
         unusable = "the portal's answer held no exsiccatae (" + page.describe() + ")";
+    else if (found.form == ListForm::Foreign)
+        unusable = "the portal's answer held more text after its list of exsiccatae closed (" + page.describe() + ")";
     else if (found.form == ListForm::CutOff)
         unusable = "the portal's answer broke off before its list of exsiccatae closed (" + page.describe() + ")";
 
@@ -250,7 +252,14 @@ bool UpdateExsiccatiTable(TSQLConnection& db, const std::string& url, const std:
     try {
         if (!unusable.empty()) throw std::runtime_error(unusable);
         // Without a row the database would only say that the INSERT is incomplete.
-        if (records.empty()) throw std::runtime_error("the portal's answer held no exsiccatae (" + page.describe() + ")");
+        if (records.empty()) {
+            const std::string how = " (" + page.describe() + ")";
+            if (found.listed == 0) throw std::runtime_error("the portal's answer held no exsiccatae" + how);
+            if (found.listed == 1)
+                throw std::runtime_error("the one series in the portal's list of exsiccatae could not be read" + how);
+            throw std::runtime_error("none of the " + std::to_string(found.listed) +
+                                     " series in the portal's list of exsiccatae could be read" + how);
+        }
         SqlValues values;
         values.reserve(records.size() * 3);
         for (const ExsiccataRecord& record : records) {
@@ -269,6 +278,10 @@ bool UpdateExsiccatiTable(TSQLConnection& db, const std::string& url, const std:
         return false;
     }
 
+    // Series named above as refused are not counted again.
+    if (found.unread > 0)
+        ui().showMessage("The portal sent " + std::to_string(found.unread) + " exsiccata series that could not be read; " +
+                         (found.unread == 1 ? "it was" : "they were") + " left out of " + table + ".");
     // A full first page, whatever of it was taken, may have more behind it.
     if (found.listed >= RequestLimit)
         ui().showMessage("The portal sent " + std::to_string(found.listed) + " exsiccatae for " + table +
