@@ -157,13 +157,12 @@ inline ListForm FormAfter(Step step)
 
 // Walks the answer's record list, handing each element to readRecord(cursor) with the cursor
 // on it; readRecord passes over the whole element. Linear in the text. listClosed, when given,
-// tells whether the list's closing bracket was reached, so a whole list with something wrong
+// is set once the list's closing bracket is reached, so that a whole list with something wrong
 // after it can be told from no list.
 template <class ReadRecord>
 ListForm ReadRecordList(std::string_view page, ReadRecord readRecord, bool* listClosed = nullptr)
 {
     using namespace portal_json;
-    if (listClosed) *listClosed = false;
     JsonCursor cursor(page);
     bool insideObject = false;
     if (!FindRecordList(cursor, insideObject)) return ListForm::Foreign;

@@ -322,8 +322,10 @@ TEST(ExtractExsiccatae, CountsEachSeriesOfTheListThatGivesNoRowOnce)
         // Rows from a nested series or from outside the list stand for no other series of the list.
         {"one series giving two rows",
          R"([{"ometid":1"title":"T""abbreviation":"A""part":)" + good + R"(}{"ometid":3"title":null}])", 2, 0, 1},
-        {"a row from outside the list",
-         R"({"results":[)" + good + R"({"title":null}]"next":{"ometid":9"title":"X""abbreviation":"Y"}})", 2, 0, 1},
+        {"rows from outside the list",
+         R"({"first":{"ometid":8"title":"X""abbreviation":"Y"}"results":[{"title":null})" + good +
+             R"(]"next":{"ometid":9"title":"X""abbreviation":"Y"}})",
+         3, 0, 1},
         {"a series whose values are taken by the one before", R"([{"ometid":1}{"title":"T""abbreviation":"A"}])", 1,
          0, 1},
     };
