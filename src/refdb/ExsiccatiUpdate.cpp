@@ -37,18 +37,21 @@ struct Identifier {
 Identifier ReadIdentifier(std::string_view page, std::size_t at)
 {
     Identifier id;
-    std::size_t end = at;
-    if (at < page.size() && page[at] == '"') {
-        end = page.find('"', at + 1);
+    // Blanks before a value are named with it (the pattern takes no blank); blanks alone are no value.
+    std::size_t value = at;
+    while (value < page.size() && portal_json::IsBlank(page[value])) ++value;
+    std::size_t end = value;
+    if (value < page.size() && page[value] == '"') {
+        end = page.find('"', value + 1);
         end = end == std::string_view::npos ? page.size() : end + 1;
         // A key after the colon: the value was empty, and its comma went with the download.
         std::size_t next = end;
         while (next < page.size() && portal_json::IsBlank(page[next])) ++next;
-        if (next < page.size() && page[next] == ':') end = at;
+        if (next < page.size() && page[next] == ':') end = value;
     } else {
         while (end < page.size() && !EndsNumber(page[end])) ++end;
     }
-    id.text = page.substr(at, end - at);
+    if (end > value) id.text = page.substr(at, end - at);
     const std::size_t digitsEnd = DigitsEnd(page, at);
     // A fraction or an exponent is no identifier, and a colon or letter after the digits neither.
     if (digitsEnd > at && digitsEnd == end) {
@@ -158,24 +161,56 @@ private:
 FoundExsiccatae ExtractExsiccatae(std::string_view page)
 {
     FoundExsiccatae found;
-    found.form = ReadRecordList(page, [&](portal_json::JsonCursor& cursor) {
-        ++found.listed;
-        return cursor.skipValue();
-    });
+    // Where each element of the list stands, to tell which series a key belongs to.
+    struct Span {
+        std::size_t begin;
+        std::size_t end;
+    };
+    std::vector<Span> elements;
+    found.form = ReadRecordList(
+        page,
+        [&](portal_json::JsonCursor& cursor) {
+            const std::size_t begin = cursor.position();
+            const portal_json::Step step = cursor.skipValue();
+            elements.push_back({begin, cursor.position()});
+            return step;
+        },
+        &found.listClosed);
+    found.listed = elements.size();
+
+    // Elements that gave a row or had an identifier named, each once; keys come in page order.
+    std::size_t element = 0;
+    std::size_t accounted = 0;
+    std::size_t lastAccounted = elements.size();
+    const auto account = [&](std::size_t key) {
+        while (element < elements.size() && elements[element].end <= key) ++element;
+        if (element < elements.size() && elements[element].begin <= key && element != lastAccounted) {
+            lastAccounted = element;
+            ++accounted;
+        }
+    };
+
     ExsiccataMatcher matcher(page);
     ExsiccataMatcher::Match match;
     std::size_t key = page.find(IdKey);
     while (key != std::string_view::npos) {
         // The pattern takes the leading digits of 1.5, 1e3 or 12:; such an identifier is named instead.
         const Identifier id = ReadIdentifier(page, key + IdKey.size());
-        if (!id.taken) found.refusedIds.push_back(Shown(id.text));
+        if (!id.taken) {
+            found.refusedIds.push_back(Shown(id.text));
+            account(key);
+        }
         if (matcher.matchAt(key, match)) {
-            if (id.taken) found.records.push_back({id.value, std::string(match.title), std::string(match.abbrev)});
+            if (id.taken) {
+                found.records.push_back({id.value, std::string(match.title), std::string(match.abbrev)});
+                account(key);
+            }
             key = page.find(IdKey, match.end);
         } else {
             key = page.find(IdKey, key + 1);
         }
     }
+    found.unread = found.listed - accounted;
     return found;
 }
 
@@ -199,8 +234,10 @@ bool UpdateExsiccatiTable(TSQLConnection& db, const std::string& url, const std:
 
     // Only a whole list with a success status counts; its series are not taken from anything less.
     std::string unusable;
-    if (!page.successStatus() || found.form == ListForm::Foreign)
+    if (!page.successStatus() || (found.form == ListForm::Foreign && !found.listClosed))
         unusable = "the portal's answer held no exsiccatae (" + page.describe() + ")";
+    else if (found.form == ListForm::Foreign)
+        unusable = "the portal's answer held more text after its list of exsiccatae closed (" + page.describe() + ")";
     else if (found.form == ListForm::CutOff)
         unusable = "the portal's answer broke off before its list of exsiccatae closed (" + page.describe() + ")";
 
@@ -215,7 +252,14 @@ bool UpdateExsiccatiTable(TSQLConnection& db, const std::string& url, const std:
     try {
         if (!unusable.empty()) throw std::runtime_error(unusable);
         // Without a row the database would only say that the INSERT is incomplete.
-        if (records.empty()) throw std::runtime_error("the portal's answer held no exsiccatae (" + page.describe() + ")");
+        if (records.empty()) {
+            const std::string how = " (" + page.describe() + ")";
+            if (found.listed == 0) throw std::runtime_error("the portal's answer held no exsiccatae" + how);
+            if (found.listed == 1)
+                throw std::runtime_error("the one series in the portal's list of exsiccatae could not be read" + how);
+            throw std::runtime_error("none of the " + std::to_string(found.listed) +
+                                     " series in the portal's list of exsiccatae could be read" + how);
+        }
         SqlValues values;
         values.reserve(records.size() * 3);
         for (const ExsiccataRecord& record : records) {
@@ -234,6 +278,10 @@ bool UpdateExsiccatiTable(TSQLConnection& db, const std::string& url, const std:
         return false;
     }
 
+    // Series named above as refused are not counted again.
+    if (found.unread > 0)
+        ui().showMessage("The portal sent " + std::to_string(found.unread) + " exsiccata series that could not be read; " +
+                         (found.unread == 1 ? "it was" : "they were") + " left out of " + table + ".");
     // A full first page, whatever of it was taken, may have more behind it.
     if (found.listed >= RequestLimit)
         ui().showMessage("The portal sent " + std::to_string(found.listed) + " exsiccatae for " + table +

@@ -30,6 +30,7 @@ public:
     explicit JsonCursor(std::string_view text) : text_(text) {}
 
     bool atEnd() const { return at_ >= text_.size(); }
+    std::size_t position() const { return at_; }
     char peek() const { return text_[at_]; }
     void advance() { ++at_; }
     void skipBlanks()
@@ -155,9 +156,11 @@ inline ListForm FormAfter(Step step)
 }  // namespace portal_json
 
 // Walks the answer's record list, handing each element to readRecord(cursor) with the cursor
-// on it; readRecord passes over the whole element. Linear in the text.
+// on it; readRecord passes over the whole element. Linear in the text. listClosed, when given,
+// is set once the list's closing bracket is reached, so that a whole list with something wrong
+// after it can be told from no list.
 template <class ReadRecord>
-ListForm ReadRecordList(std::string_view page, ReadRecord readRecord)
+ListForm ReadRecordList(std::string_view page, ReadRecord readRecord, bool* listClosed = nullptr)
 {
     using namespace portal_json;
     JsonCursor cursor(page);
@@ -171,6 +174,7 @@ ListForm ReadRecordList(std::string_view page, ReadRecord readRecord)
         if (const Step s = readRecord(cursor); s != Step::Read) return FormAfter(s);
     }
     cursor.advance();
+    if (listClosed) *listClosed = true;
     if (insideObject) {
         // The members after the list, up to the answer's closing brace.
         if (const Step s = ReadMembers(cursor, [&](std::string_view) { return cursor.skipValue(); }); s != Step::Read)

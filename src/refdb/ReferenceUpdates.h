@@ -17,7 +17,11 @@ struct ExsiccataRecord {
 };
 struct FoundExsiccatae {
     ListForm form = ListForm::Foreign;     // whether the answer's list of series closes
+    bool listClosed = false;               // the list closed, whatever follows it
     std::size_t listed = 0;                // the elements of that list, taken or not
+    // Elements of the list that gave no row and hold no identifier named in refusedIds: each
+    // series the operator is told of once, by one message or the other.
+    std::size_t unread = 0;
     std::vector<ExsiccataRecord> records;  // the pattern's matches with a taken identifier, in page order
     // Identifiers that are no plain integer fitting 64 bits (negative, too large, a fraction,
     // an exponent, quoted, empty, ...) as the page writes them (a long one shortened), in page

@@ -218,6 +218,7 @@ TEST(ExtractExsiccatae, TakesIdentifierAndTheNextTwoQuotedValues)
     EXPECT_TRUE(page.refusedIds.empty());
     EXPECT_EQ(page.form, ListForm::Whole);
     EXPECT_EQ(page.listed, 4u);
+    EXPECT_EQ(page.unread, 1u);
 }
 
 TEST(ExtractExsiccatae, IdentifiersThatAreNoPlainIntegerAreNamedNotStored)
@@ -237,6 +238,10 @@ TEST(ExtractExsiccatae, IdentifiersThatAreNoPlainIntegerAreNamedNotStored)
         {"-", "-"},
         {"-5", "-5"},
         {"", "(empty)"},
+        // Blanks before the value are named with it, blanks alone are nothing.
+        {" 12", " 12"},
+        {" \"7\"", " \"7\""},
+        {"  ", "(empty)"},
         {"null", "null"},
         {"12:", "12:"},
         {"12abc", "12abc"},
@@ -259,6 +264,8 @@ TEST(ExtractExsiccatae, IdentifiersThatAreNoPlainIntegerAreNamedNotStored)
     EXPECT_EQ(stored, taken);
     EXPECT_EQ(found.refusedIds, named);
     EXPECT_EQ(found.form, ListForm::Whole);
+    // Each series is stored or named: none is counted as unread besides.
+    EXPECT_EQ(found.unread, 0u);
 
     // A long one is never cut inside a character.
     const std::string wide = "\"" + std::string(38, 'x') + "\xC3\xA9\xC3\xA9\"";
@@ -272,18 +279,63 @@ TEST(ExtractExsiccatae, TellsWhetherTheListOfSeriesCloses)
     const struct {
         std::string page;
         ListForm form;
+        bool closed;
     } cases[] = {
-        {whole, ListForm::Whole},
-        {whole + " \r\n", ListForm::Whole},
-        {R"({"count":1"results":)" + whole + R"("next":null})", ListForm::Whole},
-        {whole.substr(0, whole.size() - 1), ListForm::CutOff},
-        {whole.substr(0, whole.find("251")), ListForm::CutOff},
-        {R"({"count":1"results":)" + whole, ListForm::CutOff},
-        {whole + "<!-- cached -->", ListForm::Foreign},
-        {"<html><body>" + whole + "</body></html>", ListForm::Foreign},
-        {"", ListForm::Foreign},
+        {whole, ListForm::Whole, true},
+        {whole + " \r\n", ListForm::Whole, true},
+        {R"({"count":1"results":)" + whole + R"("next":null})", ListForm::Whole, true},
+        {whole.substr(0, whole.size() - 1), ListForm::CutOff, false},
+        {whole.substr(0, whole.find("251")), ListForm::CutOff, false},
+        {R"({"count":1"results":)" + whole, ListForm::CutOff, true},
+        {whole + "<!-- cached -->", ListForm::Foreign, true},
+        {R"({"results":)" + whole + R"("next":null} GARBAGE)", ListForm::Foreign, true},
+        {"<html><body>" + whole + "</body></html>", ListForm::Foreign, false},
+        {R"([{"ometid":1]])", ListForm::Foreign, false},
+        {"", ListForm::Foreign, false},
     };
-    for (const auto& c : cases) EXPECT_EQ(ExtractExsiccatae(c.page).form, c.form) << c.page;
+    for (const auto& c : cases) {
+        const FoundExsiccatae found = ExtractExsiccatae(c.page);
+        EXPECT_EQ(found.form, c.form) << c.page;
+        EXPECT_EQ(found.listClosed, c.closed) << c.page;
+    }
+}
+
+TEST(ExtractExsiccatae, CountsEachSeriesOfTheListThatGivesNoRowOnce)
+{
+    const std::string good = R"({"ometid":2"title":"T""abbreviation":"A"})";
+    const struct {
+        const char* what;
+        std::string page;
+        std::size_t rows;
+        std::size_t refused;
+        std::size_t unread;
+    } cases[] = {
+        {"an empty title", R"([{"ometid":1"title":"""abbreviation":"A"})" + good + "]", 1, 0, 1},
+        {"a null title", R"([{"ometid":1"title":null"abbreviation":"A"})" + good + "]", 1, 0, 1},
+        {"no identifier", R"([{"title":"T""abbreviation":"A"})" + good + "]", 1, 0, 1},
+        {"an escaped quote, then a colon, in the title",
+         R"([{"ometid":1"title":"A \"B\": c""abbreviation":"X"})" + good + "]", 1, 0, 1},
+        {"elements that are no series", "[" + good + " null 7 \"x\"]", 1, 0, 3},
+        // A series named for its identifier is not counted again.
+        {"a refused identifier beside an unread series",
+         R"([{"ometid": 1"title":"T""abbreviation":"A"}{"ometid":3"title":null})" + good + "]", 1, 1, 1},
+        // Rows from a nested series or from outside the list stand for no other series of the list.
+        {"one series giving two rows",
+         R"([{"ometid":1"title":"T""abbreviation":"A""part":)" + good + R"(}{"ometid":3"title":null}])", 2, 0, 1},
+        {"rows from outside the list",
+         R"({"first":{"ometid":8"title":"X""abbreviation":"Y"}"results":[{"title":null})" + good +
+             R"(]"next":{"ometid":9"title":"X""abbreviation":"Y"}})",
+         3, 0, 1},
+        {"a series whose values are taken by the one before", R"([{"ometid":1}{"title":"T""abbreviation":"A"}])", 1,
+         0, 1},
+    };
+    for (const auto& c : cases) {
+        const FoundExsiccatae found = ExtractExsiccatae(c.page);
+        EXPECT_EQ(found.form, ListForm::Whole) << c.what;
+        EXPECT_EQ(found.records.size(), c.rows) << c.what;
+        EXPECT_EQ(found.refusedIds.size(), c.refused) << c.what;
+        EXPECT_EQ(found.unread, c.unread) << c.what;
+    }
 }
 
 TEST(ExtractExsiccatae, FindsWhatAPlainSearchFindsOnMixedPages)

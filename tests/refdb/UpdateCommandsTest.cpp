@@ -265,6 +265,14 @@ TEST_F(UpdateCommandsTest, AnExsiccataAnswerCountsOnlyWholeAndNoIdentifierOrName
         stored.push_back("Ab" + n + "|Series " + n + " \xC3\xA9|" + n + "|integer");
     }
     const QByteArray list = ExsiccataPage(series);
+    // Series 7 to 9 the pattern cannot read; 10 has a blank before its identifier.
+    QByteArray unreadable = list;
+    unreadable.replace(R"("title":"Series 7 \u00e9")", R"("title":"")")
+        .replace(R"("title":"Series 8 \u00e9")", R"("title":null)")
+        .replace(R"({"ometid":9,)", "{")
+        .replace(R"("ometid":10,)", R"("ometid": 10,)");
+    Texts readable = stored;
+    readable.erase(readable.begin() + 6, readable.begin() + 10);
     QByteArray withNul = NameRecord("Nul", "Auth");
     withNul.replace("\"Nul\"", QByteArray("\"Nul\0in name\"", 13));
     const QByteArray names = "[" + NameRecord("   ", "A7") + "," + withNul + "," +
@@ -300,6 +308,33 @@ TEST_F(UpdateCommandsTest, AnExsiccataAnswerCountsOnlyWholeAndNoIdentifierOrName
          {"These exsiccatae were left out of LichExsiccati: their identifiers are negative, too large or not plain "
           "whole numbers: 1.5, 1e3, \"7\", -, -5",
           "Update complete."}},
+        // Each series left out is told of once: by its identifier, or counted.
+        {"(f) series that cannot be read", page(200, unreadable), {}, readable,
+         {"These exsiccatae were left out of LichExsiccati: their identifiers are negative, too large or not plain "
+          "whole numbers:  10",
+          "The portal sent 3 exsiccata series that could not be read; they were left out of LichExsiccati.",
+          "Update complete."}},
+        {"(g) one series without an identifier", page(200, R"([{"title":"T","abbreviation":"a"},)" + list.mid(1)), {},
+         stored,
+         {"The portal sent 1 exsiccata series that could not be read; it was left out of LichExsiccati.",
+          "Update complete."}},
+        {"(h) the whole list followed by other text", page(200, list + "GARBAGE"), {}, old,
+         {"Error:  the portal's answer held more text after its list of exsiccatae closed (HTTP status 200, "
+          "application/json)" + cancelled,
+          restored}},
+        {"(i) no series readable", page(200, ExsiccataPage({{" 1", "T", "a"}, {" 2", "T", "a"}, {"3", "", "a"}})), {},
+         old,
+         {"These exsiccatae were left out of LichExsiccati: their identifiers are negative, too large or not plain "
+          "whole numbers:  1,  2",
+          "Error:  none of the 3 series in the portal's list of exsiccatae could be read (HTTP status 200, "
+          "application/json)" + cancelled,
+          restored}},
+        {"(j) the one series unreadable", page(200, R"([{"ometid":1,"title":null,"abbreviation":"a"}])"), {}, old,
+         {"Error:  the one series in the portal's list of exsiccatae could not be read (HTTP status 200, "
+          "application/json)" + cancelled,
+          restored}},
+        {"(k) an empty list", page(200, R"({"count":0,"results":[]})"), {}, old,
+         {"Error:  the portal's answer held no exsiccatae (HTTP status 200, application/json)" + cancelled, restored}},
         // Only an escape of the download's list becomes a character: \u0000 stays as written.
         {"a name of blanks, a NUL in a name", {}, names, {"Nulin name Auth", "Esc\\u0000ape B", "Poa L."},
          {"The portal sent 1 record without a scientific name; it was left out of LichSciName.", "Update complete"}},
