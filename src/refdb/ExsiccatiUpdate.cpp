@@ -234,7 +234,9 @@ bool UpdateExsiccatiTable(TSQLConnection& db, const std::string& url, const std:
 
     // Only a whole list with a success status counts; its series are not taken from anything less.
     std::string unusable;
-    if (!page.successStatus() || (found.form == ListForm::Foreign && !found.listClosed))
+    if (!page.successStatus())
+        unusable = "the portal answered with an error status (" + page.describe() + ")";
+    else if (found.form == ListForm::Foreign && !found.listClosed)
         unusable = "the portal's answer held no exsiccatae (" + page.describe() + ")";
     else if (found.form == ListForm::Foreign)
         unusable = "the portal's answer held more text after its list of exsiccatae closed (" + page.describe() + ")";

@@ -69,8 +69,8 @@ bool UpdateSciNameTable(TSQLConnection& db, const std::string& address, const st
             if (!page.ok) throw UpdateStopped("the names from offset " + std::to_string(offset) + " did not arrive");
             NameRecords read = ReadNameRecords(page.text);
             const std::string what = " (" + page.describe() + ", offset " + std::to_string(offset) + ")";
-            if (!page.successStatus() || read.form == NameRecords::Form::Foreign)
-                throw UpdateStopped("the portal's answer held no names" + what);
+            if (!page.successStatus()) throw UpdateStopped("the portal answered with an error status" + what);
+            if (read.form == NameRecords::Form::Foreign) throw UpdateStopped("the portal's answer held no names" + what);
             if (read.form == NameRecords::Form::CutOff)
                 throw UpdateStopped("the portal's answer broke off before its list of names closed" + what);
             const auto count = static_cast<std::int64_t>(read.names.size());

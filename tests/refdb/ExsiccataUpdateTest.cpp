@@ -83,7 +83,7 @@ TEST_F(ExsiccataUpdateTest, FailuresLeaveTheTableAsItWas)
 
     // An answer without a match: the restore path.
     answer(404, "<html>Not found</html>");
-    recorder->expectMessage("Error:  the portal's answer held no exsiccatae (HTTP status 404, text/html; "
+    recorder->expectMessage("Error:  the portal answered with an error status (HTTP status 404, text/html; "
                             "charset=utf-8).  Update cancelled, restoring backup.")
         .expectMessage("Database restored from backup.");
     EXPECT_FALSE(update());

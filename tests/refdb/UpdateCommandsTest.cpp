@@ -94,7 +94,7 @@ TEST_F(UpdateCommandsTest, UpdateAllGoesOnPastAFailureAndNamesIt)
     server.setPage("/lichen/portal/api/v2/taxonomy?limit=10000&offset=0", {500, "down", false});
     server.setPage("/bryophyte/portal/api/v2/exsiccata?limit=1000&offset=0", {200, "", false});
     recorder->expectOkCancel("This will take several minutes", true)
-        .expectMessage("Error. the portal's answer held no names (HTTP status 500, text/html; charset=utf-8, offset 0). "
+        .expectMessage("Error. the portal answered with an error status (HTTP status 500, text/html; charset=utf-8, offset 0). "
                        "Restoring backup.")
         .expectMessage("Database restored from backup.")
         .expectMessage("The portal sent an empty answer for BryoExsiccati. The table was not changed.")
@@ -200,7 +200,7 @@ TEST_F(UpdateCommandsTest, BrokenAndOddPortalAnswersEndInTheRightRowsAndMessages
           restored}},
         {"(f) status 500",
          names(25000, atOffset(0, [](Page& p) { p = {500, "<h1>Internal Server Error</h1>", false}; })), {}, old,
-         {"Error. the portal's answer held no names (HTTP status 500, text/html; charset=utf-8, offset 0). Restoring "
+         {"Error. the portal answered with an error status (HTTP status 500, text/html; charset=utf-8, offset 0). Restoring "
           "backup.",
           restored}},
         {"(g) a gzip body", names(25000, atOffset(0, [](Page& p) {
@@ -298,7 +298,7 @@ TEST_F(UpdateCommandsTest, AnExsiccataAnswerCountsOnlyWholeAndNoIdentifierOrName
           "application/json)" + cancelled,
           restored}},
         {"(d) status 500 with the whole list", page(500, list), {}, old,
-         {"Error:  the portal's answer held no exsiccatae (HTTP status 500, application/json)" + cancelled, restored}},
+         {"Error:  the portal answered with an error status (HTTP status 500, application/json)" + cancelled, restored}},
         {"(e) an HTML page with status 200", Page{200, "<html><body><pre>" + list + "</pre></body></html>", false}, {}, old,
          {"Error:  the portal's answer held no exsiccatae (HTTP status 200, text/html; charset=utf-8)" + cancelled,
           restored}},
