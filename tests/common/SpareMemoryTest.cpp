@@ -92,7 +92,7 @@ TEST(SpareMemory, AVersion1CgroupLimitBoundsTheSpareMemory) {
         {"a mount that shows the group's parent as its top", v1Line,
          "35 25 0:31 /photos /sys/fs/cgroup/memory rw,relatime - cgroup cgroup rw,memory\n", top + "/quenwick",
          "", Megabytes(400), "", (400 - 300 + 20) * MB / 4 * 3},
-        {"a limit of the unified hierarchy beside v1's memory controller", v1Line + "0::/photos\n", Version1Mounts,
+        {"a limit of the unified hierarchy beside v1's memory controller", "0::/photos\n" + v1Line, Version1Mounts,
          top + "/photos/quenwick", "", noLimit, "", -1},
         {"the unified hierarchy alone", "0::/photos/quenwick\n", "", "", "", "", "", (200 - 150) * MB / 4 * 3},
     };

@@ -120,18 +120,31 @@ TEST_F(PhotoLoadTest, AFileThatChangesWhileItIsReadIsTriedAgain)
     EXPECT_EQ(ErrorLines("grow.jpg"), 1);
 }
 
-// A file cut short (a camera still writing it on Linux, where nothing locks it) is tried again.
+// A file cut short (a camera still writing it on Linux, where nothing locks it) is tried again:
+// also one too short for its picture, which the loader does not decode at all.
 TEST_F(PhotoLoadTest, ATruncatedFileIsTriedAgainUntilItIsWhole)
 {
-    const std::string whole = PictureBytes(400, 300);
-    WriteFileBytes(Path("cut.jpg"), whole.substr(0, whole.size() * 2 / 3));
-    int sleeps = 0;
-    recorder->onSleep = [&](int) {
-        if (++sleeps == 3) WriteFileBytes(Path("cut.jpg"), whole);
+    struct Case {
+        const char* name;
+        int width, height;
+        std::size_t (*cut)(std::size_t whole);
     };
-    EXPECT_EQ(LoadPhoto(ProgramPhotoHost(), "cut.jpg"), PhotoOutcome::Loaded);
-    EXPECT_EQ(ErrorLines("cut.jpg"), 3);
-    EXPECT_EQ(ScanBitmap.Width, 400);
+    const Case cases[] = {
+        {"cut.jpg", 400, 300, [](std::size_t whole) { return whole * 2 / 3; }},
+        {"header.jpg", 2000, 1500, [](std::size_t) { return std::size_t{1000}; }},  // fewer bits than blocks
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string whole = PictureBytes(c.width, c.height);
+        WriteFileBytes(Path(c.name), whole.substr(0, c.cut(whole.size())));
+        int sleeps = 0;
+        recorder->onSleep = [&](int) {
+            if (++sleeps == 3) WriteFileBytes(Path(c.name), whole);
+        };
+        EXPECT_EQ(LoadPhoto(ProgramPhotoHost(), c.name), PhotoOutcome::Loaded);
+        EXPECT_EQ(ErrorLines(c.name), 3);
+        EXPECT_EQ(ScanBitmap.Width, c.width);
+    }
 }
 
 // A file that no try loads is still arriving while it changes, has gone or is held open for
