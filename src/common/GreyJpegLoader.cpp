@@ -5,6 +5,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include <fcntl.h>
@@ -63,6 +64,8 @@ void installErrorManager(jpeg_decompress_struct& cinfo, ErrorManager& err) {
 
 constexpr int RowsPerRead = 16;
 
+constexpr const char* OutOfMemoryText = "Picture needs too much memory to load";
+
 // Why a decode was given up before libjpeg failed.
 enum class Refusal { None, TooLarge, TooManyScans, CutShort, TooMuchWork, TooMuchMemory };
 
@@ -98,10 +101,14 @@ std::int64_t blocksOf(const jpeg_component_info& component) {
     return static_cast<std::int64_t>(component.width_in_blocks) * component.height_in_blocks;
 }
 
-// The blocks whose inverse DCT makes the grey picture: the luminance alone, but every component
-// of a file coded in RGB, whose grey is made from all three.
+// The blocks that make the grey picture: those of the frame, whatever the sampling (a luminance
+// sampled more coarsely than the chroma is stretched to the whole picture, 8 blocks for each one
+// decoded at 4 x 2), but every block of every component of a file coded in RGB, whose grey is made
+// from all three (the most finely sampled of them alone has the frame's blocks).
 std::int64_t pictureBlocks(const jpeg_decompress_struct& cinfo) {
-    if (cinfo.jpeg_color_space != JCS_RGB) return blocksOf(cinfo.comp_info[0]);
+    if (cinfo.jpeg_color_space != JCS_RGB)
+        return (std::int64_t{cinfo.image_width} + DCTSIZE - 1) / DCTSIZE *
+               ((std::int64_t{cinfo.image_height} + DCTSIZE - 1) / DCTSIZE);
     std::int64_t blocks = 0;
     for (int c = 0; c < cinfo.num_components; ++c) blocks += blocksOf(cinfo.comp_info[c]);
     return blocks;
@@ -327,12 +334,11 @@ GreyJpegReport decode(const std::uint8_t* data, std::size_t size, GreyBitmap& ou
     std::int64_t memory = 0;
     std::int64_t spare = 0;
     bool ok = false;
+    bool outOfMemory = false;
     try {
         ok = decodeInto(cinfo, err, watch, data, size, out, memory, spare);
-    } catch (...) {  // the pixel buffer could not be allocated
-        jpeg_destroy_decompress(&cinfo);
-        clearKeepingMemory(out);
-        throw;
+    } catch (const std::bad_alloc&) {  // the picture's memory could not be had after all
+        outOfMemory = true;
     }
     const JDIMENSION width = cinfo.image_width;
     const JDIMENSION height = cinfo.image_height;
@@ -354,8 +360,10 @@ GreyJpegReport decode(const std::uint8_t* data, std::size_t size, GreyBitmap& ou
     if (refusal == Refusal::TooMuchMemory)
         report.Message = "Picture needs too much memory to load: " + megabytes(memory) + ", with " +
                          megabytes(spare) + " to spare";
-    else if (err.overMemoryLimit)
-        report.Message = "Picture needs too much memory to load";
+    else if (err.overMemoryLimit || outOfMemory)
+        report.Message = OutOfMemoryText;
+    // A file cut short may be whole at the next try; what a bound refuses is refused again.
+    report.Refused = (refusal != Refusal::None && refusal != Refusal::CutShort) || err.overMemoryLimit || outOfMemory;
     report.Loaded = ok;
     if (!ok) clearKeepingMemory(out);
     return report;
@@ -405,7 +413,18 @@ GreyJpegReport DecodeGreyJpeg(const std::uint8_t* data, std::size_t size, GreyBi
 
 GreyJpegReport LoadGreyJpeg(const std::string& path, GreyBitmap& out) {
     std::string bytes;
-    if (const int error = readWholeFile(path, bytes)) {
+    int error = 0;
+    try {
+        error = readWholeFile(path, bytes);
+    } catch (const std::bad_alloc&) {
+        clearKeepingMemory(out);
+        GreyJpegReport report;
+        report.Opened = true;
+        report.Refused = true;
+        report.Message = OutOfMemoryText;
+        return report;
+    }
+    if (error != 0) {
         clearKeepingMemory(out);
         GreyJpegReport report;
         report.Message = std::strerror(error);

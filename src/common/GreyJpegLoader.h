@@ -13,6 +13,9 @@ struct GreyJpegReport {
     bool Loaded = false;   // a picture came out (possibly with warnings)
     int Warnings = 0;      // libjpeg warnings seen while decoding
     std::string Message;   // the error, or else the first warning; empty when clean
+    // A bound or a failed allocation refused the picture, warnings or not: the same file is
+    // refused again, so trying it again gains nothing.
+    bool Refused = false;
 
     bool clean() const { return Loaded && Warnings == 0; }
 };
@@ -39,7 +42,9 @@ std::int64_t GreyJpegMemoryNeed(const std::uint8_t* data, std::size_t size);
 inline constexpr int MaxProgressiveScans = 100;
 
 // Decoding work is counted in blocks of an empty scan (about 10 ns each here): every block that a
-// scan covers is one; every block of the grey picture (its inverse DCT and its 64 pixels) and every
+// scan covers is one; every block of the grey picture (its 64 pixels, counted from the frame's size
+// whatever the sampling: a luminance sampled more coarsely than the chroma is stretched to the
+// whole picture, 8 blocks of it for each one decoded at 4 x 2) and every
 // block kept from the first scan to the last (cleared, and read back for the picture) is
 // HeavyBlockWork. A file may cost FreeDecodeWork, and DecodeWorkPerByte more for each of its
 // bytes; beyond that it is refused, before decoding when its scans show it and else at the scan
@@ -62,6 +67,8 @@ int CountJpegScans(const std::uint8_t* data, std::size_t size, int limit);
 
 // A file too short to hold one bit for each block of the picture its header claims is not
 // decoded: it is reported as cut short (a warning, "Premature end of JPEG file: ...").
+// Memory that cannot be had (the picture's, the file's bytes or libjpeg's own) refuses the
+// picture like the bounds above: "Picture needs too much memory to load".
 // Both leave `out` empty unless the report says Loaded; its memory is kept and used again, so
 // photo after photo decoded into one bitmap takes no fresh pages. The file is read whole first.
 GreyJpegReport LoadGreyJpeg(const std::string& path, GreyBitmap& out);

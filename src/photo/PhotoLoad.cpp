@@ -42,6 +42,9 @@ Attempt TryLoad(const std::string& path, GreyBitmap& picture)
 
     if (!report.Opened) return {Outcome::TryAgain, report.Message};
     if (!(StampOf(path) == stamp)) return {Outcome::TryAgain, "The file changed while it was read"};
+    // Refused whole (too large, too much work or memory): the next try would be refused again,
+    // whatever libjpeg warned about before.
+    if (report.Refused) return {Outcome::NotAJpeg, report.Message};
     // A file cut short decodes with warnings, or fails after one: still being written.
     if (report.Warnings > 0) return {Outcome::TryAgain, report.Message};
     if (!report.Loaded) return {Outcome::NotAJpeg, report.Message};

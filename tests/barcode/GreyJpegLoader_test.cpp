@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "AddressSpaceLimit.h"
 #include "GreyJpegLoader.h"
 #include "TestJpeg.h"
 
@@ -432,5 +433,127 @@ TEST(GreyJpegLoader, AFileDecodesWhenWhatItNeedsFitsTheSpareMemory) {
     }
 }
 
-}  // namespace
+// A colour file whose luminance is sampled at 1 x 1 against a chroma component at 4 x 2 (the
+// other at 1 x 1: ten blocks a unit, what one interleaved scan may hold), arithmetic-coded, of a
+// flat 16 x 16 picture, whose frame claims `width` x `height`; progressive: both chroma at 4 x 2,
+// each component in scans of its own.
+std::string CoarseLuminance(int width, int height, bool progressive) {
+    JpegEncoding encoding;
+    encoding.arithmetic = true;
+    encoding.jfif = false;
+    encoding.progressive = progressive;
+    encoding.sampling[0] = {1, 1};
+    encoding.sampling[1] = {4, 2};
+    encoding.sampling[2] = progressive ? JpegEncoding::Sampling{4, 2} : JpegEncoding::Sampling{1, 1};
+    std::string bytes = EncodeJpegPixels(std::vector<std::uint8_t>(16 * 16 * 3, 200), 16, 16, encoding);
+    ClaimSize(bytes, width, height);
+    return bytes;
+}
 
+// The grey picture has the frame's blocks however few the luminance has: the luminance at 1 x 1
+// against chroma at 4 x 2 is stretched to the whole picture, so a file of a few hundred bytes
+// claiming 16384 x 16384 asks for 2^28 pixels (it took 1.6-6 s and 265 MB) and is refused before
+// anything is decoded. Smaller such pictures still decode as djpeg decodes them.
+TEST(GreyJpegLoader, ThePictureIsCountedFromTheFrameWhateverTheSampling) {
+    struct Case { const char* Name; std::string Bytes; bool Loads; };
+    const Case cases[] = {
+        {"one scan, 16384 x 16384", CoarseLuminance(16384, 16384, false), false},
+        {"progressive, 16384 x 16384", CoarseLuminance(16384, 16384, true), false},
+        {"one scan, 2048 x 1024", CoarseLuminance(2048, 1024, false), true},
+        {"progressive, 2048 x 1024", CoarseLuminance(2048, 1024, true), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_LT(c.Bytes.size(), 300u);
+        GreyBitmap bitmap;
+        const GreyJpegReport report =
+            DecodeGreyJpeg(reinterpret_cast<const std::uint8_t*>(c.Bytes.data()), c.Bytes.size(), bitmap);
+        EXPECT_EQ(report.Loaded, c.Loads) << report.Message;
+        if (c.Loads) {
+            const std::string path = TempPath("coarse.jpg");
+            WriteBytes(path, {c.Bytes.begin(), c.Bytes.end()});
+            int width = 0, height = 0;
+            EXPECT_EQ(bitmap.Pixels, DjpegGrey(path, width, height, true));
+            EXPECT_EQ(bitmap.Width, width);
+            std::remove(path.c_str());
+            continue;
+        }
+        EXPECT_EQ(report.Message, "Picture needs too much decoding for its " + std::to_string(c.Bytes.size()) + " bytes");
+        EXPECT_TRUE(report.Refused);
+        EXPECT_EQ(report.Warnings, 0);
+        EXPECT_EQ(bitmap.Pixels.capacity(), 0u);
+    }
+}
+
+// Memory that cannot be had after all (an address-space limit, strict overcommit, a guess of the
+// spare memory gone wrong) refuses the picture, whoever asked for it: the picture's own buffer,
+// libjpeg's coefficients or the file's bytes. The process goes on and the next photo loads. Each
+// case runs in a child whose address space is cut to 24 MB more than it maps; the spare memory is
+// told to be plenty, so the bound lets every file through to the allocation that fails, but for
+// the last case, where the machine's own figure (which heeds the limit) refuses the file first.
+TEST(GreyJpegLoader, MemoryThatCannotBeHadRefusesThePicture) {
+    if (!AddressSpaceLimit::Usable()) GTEST_SKIP() << "AddressSanitizer ends the process when memory runs out";
+    // Small files claiming large pictures, so that no large block freed here waits in the heap
+    // for the child to take without mapping it.
+    const std::string baselineBytes = TinyArithmetic(0, 9000, 9000);       // 81 MB of picture
+    const std::string progressiveBytes = TinyArithmetic(10, 8256, 4112);  // 68 MB of coefficients
+    const std::vector<std::uint8_t> baseline(baselineBytes.begin(), baselineBytes.end());
+    const std::vector<std::uint8_t> progressive(progressiveBytes.begin(), progressiveBytes.end());
+    std::vector<std::uint8_t> padded = EncodeJpeg(64, 64, false);
+    padded.resize(padded.size() + (64 << 20));  // 64 MB of bytes after the end of the picture
+    const std::vector<std::uint8_t> small = EncodeJpeg(320, 240, true);
+    const std::string smallPath = TempPath("small.jpg");
+    WriteBytes(smallPath, small);
+    struct Case { const char* Name; const std::vector<std::uint8_t>* Bytes; bool MachinesSpare; const char* Message; };
+    const Case cases[] = {
+        {"the picture", &baseline, false, "Picture needs too much memory to load"},
+        {"libjpeg's coefficients", &progressive, false, "Picture needs too much memory to load"},
+        {"the file's bytes", &padded, false, "Picture needs too much memory to load"},
+        {"the machine's spare memory", &baseline, true, "Picture needs too much memory to load: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string path = TempPath("large.jpg");
+        WriteBytes(path, *c.Bytes);
+        int channel[2];
+        ASSERT_EQ(::pipe(channel), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(channel[0]);
+            GreyJpegTestHooks::SpareMemory(c.MachinesSpare ? 0 : std::int64_t{1} << 40);
+            std::string seen;
+            {
+                const AddressSpaceLimit limit(24 << 20);
+                GreyBitmap bitmap;
+                const GreyJpegReport refused = LoadGreyJpeg(path, bitmap);
+                const GreyJpegReport next = LoadGreyJpeg(smallPath, bitmap);
+                seen = std::string(refused.Opened ? "opened" : "not opened") + (refused.Loaded ? ", loaded" : "") +
+                       (refused.Refused ? ", refused" : "") + (bitmap.empty() ? "" : ", then the next") +
+                       (next.clean() ? "" : " not clean") + "|" + refused.Message;
+            }
+            const ssize_t written = ::write(channel[1], seen.data(), seen.size());
+            ::_exit(written == static_cast<ssize_t>(seen.size()) ? 0 : 1);
+        }
+        ::close(channel[1]);
+        std::string seen;
+        char buffer[512];
+        for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;) seen.append(buffer, static_cast<std::size_t>(n));
+        ::close(channel[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child ended with status " << status;
+        EXPECT_EQ(seen.substr(0, seen.find('|')), "opened, refused, then the next");
+        const std::string message = seen.substr(seen.find('|') + 1);
+        if (c.MachinesSpare) {  // refused before the memory is asked for, with what there is to spare
+            EXPECT_EQ(message.rfind(c.Message, 0), 0u) << message;
+            EXPECT_NE(message.find(" MB to spare"), std::string::npos) << message;
+        } else {
+            EXPECT_EQ(message, c.Message);
+        }
+        std::remove(path.c_str());
+    }
+    std::remove(smallPath.c_str());
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <QCheckBox>
 #include <QLabel>
+#include "AddressSpaceLimit.h"
 #include "FieldTable.h"
 #include "Globals.h"
 #include "GreyJpegLoader.h"
@@ -34,6 +35,7 @@ protected:
     {
         PhotoLoadTestHooks::AfterDecode({});
         GreyJpegTestHooks::SpareMemory(0);
+        GreyJpegTestHooks::CountScansFirst(true);
         PhotoWindowTest::TearDown();
     }
 
@@ -118,18 +120,31 @@ TEST_F(PhotoLoadTest, AFileThatChangesWhileItIsReadIsTriedAgain)
     EXPECT_EQ(ErrorLines("grow.jpg"), 1);
 }
 
-// A file cut short (a camera still writing it on Linux, where nothing locks it) is tried again.
+// A file cut short (a camera still writing it on Linux, where nothing locks it) is tried again:
+// also one too short for its picture, which the loader does not decode at all.
 TEST_F(PhotoLoadTest, ATruncatedFileIsTriedAgainUntilItIsWhole)
 {
-    const std::string whole = PictureBytes(400, 300);
-    WriteFileBytes(Path("cut.jpg"), whole.substr(0, whole.size() * 2 / 3));
-    int sleeps = 0;
-    recorder->onSleep = [&](int) {
-        if (++sleeps == 3) WriteFileBytes(Path("cut.jpg"), whole);
+    struct Case {
+        const char* name;
+        int width, height;
+        std::size_t (*cut)(std::size_t whole);
     };
-    EXPECT_EQ(LoadPhoto(ProgramPhotoHost(), "cut.jpg"), PhotoOutcome::Loaded);
-    EXPECT_EQ(ErrorLines("cut.jpg"), 3);
-    EXPECT_EQ(ScanBitmap.Width, 400);
+    const Case cases[] = {
+        {"cut.jpg", 400, 300, [](std::size_t whole) { return whole * 2 / 3; }},
+        {"header.jpg", 2000, 1500, [](std::size_t) { return std::size_t{1000}; }},  // fewer bits than blocks
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string whole = PictureBytes(c.width, c.height);
+        WriteFileBytes(Path(c.name), whole.substr(0, c.cut(whole.size())));
+        int sleeps = 0;
+        recorder->onSleep = [&](int) {
+            if (++sleeps == 3) WriteFileBytes(Path(c.name), whole);
+        };
+        EXPECT_EQ(LoadPhoto(ProgramPhotoHost(), c.name), PhotoOutcome::Loaded);
+        EXPECT_EQ(ErrorLines(c.name), 3);
+        EXPECT_EQ(ScanBitmap.Width, c.width);
+    }
 }
 
 // A file that no try loads is still arriving while it changes, has gone or is held open for
@@ -263,6 +278,111 @@ TEST_F(PhotoLoadTest, AHostileProgressiveFileIsRefusedBeforeItTakesTheMemory)
         EXPECT_LT(PeakMegabytes(), 250);
     }
     EXPECT_TRUE(recorder->allExpectedShown());
+}
+
+// A stray byte after the start marker, which libjpeg passes over with a warning before it reads
+// the header.
+std::string WithStrayByte(const std::string& jpeg)
+{
+    return jpeg.substr(0, 2) + std::string(1, '\0') + jpeg.substr(2);
+}
+
+// A grey file of `scans` scans (1: baseline) of a 64 x 64 picture, arithmetic-coded or not.
+std::string GreyScans(int scans, bool arithmetic)
+{
+    JpegEncoding encoding;
+    encoding.components = 1;
+    encoding.scans = scans > 1 ? scans : 0;
+    encoding.arithmetic = arithmetic;
+    return EncodeJpegPixels(GreyPattern(64, 64), 64, 64, encoding);
+}
+
+std::string ClaimingSize(std::string jpeg, int width, int height)
+{
+    ClaimSize(jpeg, width, height);
+    return jpeg;
+}
+
+// What a bound refuses is refused again at every try, whatever libjpeg warned about before: the
+// file is read once and reported as a photo that cannot be opened, also when the refusal comes
+// in the middle of the decode.
+TEST_F(PhotoLoadTest, APhotoRefusedAfterAWarningIsReadOnce)
+{
+    JpegSpec fullColour;
+    fullColour.progressive = true;
+    fullColour.fullColourResolution = true;
+    const std::string tiny = WithStrayByte(ClaimingSize(GreyScans(1, true), 16384, 16384));
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool countScansFirst;
+        std::int64_t spareMemory;  // 0: the machine's
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"scans.jpg", WithStrayByte(GreyScans(442, false)), true, 0,
+         "Picture needs too many scans to load: more than 100"},
+        {"scans-read.jpg", WithStrayByte(GreyScans(442, false)), false, 0,
+         "Picture needs too many scans to load: more than 100"},
+        {"work.jpg", tiny, true, 0, "Picture needs too much decoding for its " + std::to_string(tiny.size()) + " bytes"},
+        {"memory.jpg", WithStrayByte(EncodeJpeg(GreyPattern(1500, 1000), 1500, 1000, fullColour)), true, 8 << 20,
+         "Picture needs too much memory to load: 12 MB, with 8 MB to spare"},
+        {"large.jpg", WithStrayByte(ClaimingSize(GreyScans(1, false), 65000, 65000)), true, 0,
+         "Picture too large to load"},
+    };
+    LoadFirstPhoto();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFileBytes(Path(c.name), c.bytes);
+        SettleFile(Path(c.name));
+        GreyJpegTestHooks::CountScansFirst(c.countScansFirst);
+        GreyJpegTestHooks::SpareMemory(c.spareMemory);
+        int decodes = 0;
+        PhotoLoadTestHooks::AfterDecode([&] { ++decodes; });
+        recorder->sleeps.clear();
+        recorder->expectMessage(std::string("Unable to open image ") + c.name + ".  Is it a valid image?");
+        EXPECT_EQ(LoadPhoto(ProgramPhotoHost(), c.name), PhotoOutcome::Unreadable);
+        EXPECT_EQ(decodes, 1);
+        EXPECT_EQ(ErrorLines(c.name), 0);
+        EXPECT_TRUE(recorder->sleeps.empty());
+        EXPECT_EQ(LogCount(c.name + std::string(": ") + c.reason), 1);
+        EXPECT_TRUE(Form1->ContinueCheckBox->isChecked());
+    }
+    EXPECT_TRUE(recorder->allExpectedShown());
+    EXPECT_FALSE(recorder->unexpectedBoxes());
+}
+
+// Memory that cannot be had after all (`ulimit -v`, strict overcommit: the spare memory here is
+// told to be plenty) ends neither the program nor the watching: the photo is reported once as one
+// that cannot be opened, and the next photo loads, under the same limit.
+TEST_F(PhotoLoadTest, APhotoWhoseMemoryCannotBeHadIsReportedAndTheNextLoads)
+{
+    if (!AddressSpaceLimit::Usable()) GTEST_SKIP() << "AddressSanitizer ends the process when memory runs out";
+    JpegSpec grey;
+    grey.colour = false;
+    LoadFirstPhoto();
+    WriteFileBytes(Path("big.jpg"), EncodeJpeg(std::vector<std::uint8_t>(8000 * 6000, 190), 8000, 6000, grey));
+    SettleFile(Path("big.jpg"));
+    WriteFileBytes(Path("next.jpg"), PictureBytes(300, 200));
+    SettleFile(Path("next.jpg"));
+    GreyJpegTestHooks::SpareMemory(std::int64_t{1} << 40);
+    int decodes = 0;
+    PhotoLoadTestHooks::AfterDecode([&] { ++decodes; });
+    recorder->expectMessage("Unable to open image big.jpg.  Is it a valid image?");
+    {
+        const AddressSpaceLimit limit(24 << 20);  // the 48 MB picture cannot be had
+        EXPECT_EQ(LoadPhoto(ProgramPhotoHost(), "big.jpg"), PhotoOutcome::Unreadable);
+        EXPECT_EQ(decodes, 1);
+        EXPECT_EQ(LogCount("big.jpg: Picture needs too much memory to load"), 1);
+        EXPECT_EQ(PhotoForm->ImageNameLabel->text(), "big.jpg");
+        EXPECT_EQ(ScanBitmap.Width, 160);  // the previous photo's
+        EXPECT_EQ(LoadPhoto(ProgramPhotoHost(), "next.jpg"), PhotoOutcome::Loaded);
+    }
+    EXPECT_EQ(ScanBitmap.Width, 300);
+    EXPECT_EQ(PhotoForm->ImageNameLabel->text(), "next.jpg");
+    EXPECT_TRUE(Form1->ContinueCheckBox->isChecked());
+    EXPECT_TRUE(recorder->allExpectedShown());
+    EXPECT_FALSE(recorder->unexpectedBoxes());
 }
 
 // Field 0 is emptied before the load: a photo that is not scanned is never renamed after the

@@ -30,6 +30,23 @@ std::vector<jpeg_scan_info> ManyScans(int count)
     return script;
 }
 
+// Each component alone: its DC, then its AC coefficients.
+std::vector<jpeg_scan_info> ScansPerComponent(int components)
+{
+    std::vector<jpeg_scan_info> script;
+    for (int c = 0; c < components; ++c) {
+        script.push_back({1, {c}, 0, 0, 0, 0});
+        script.push_back({1, {c}, 1, 63, 0, 0});
+    }
+    return script;
+}
+
+void SetSampling(jpeg_component_info& component, const JpegEncoding::Sampling& sampling)
+{
+    if (sampling.across > 0) component.h_samp_factor = sampling.across;
+    if (sampling.down > 0) component.v_samp_factor = sampling.down;
+}
+
 }  // namespace
 
 std::string EncodeJpegPixels(const std::vector<std::uint8_t>& pixels, int width, int height,
@@ -56,11 +73,20 @@ std::string EncodeJpegPixels(const std::vector<std::uint8_t>& pixels, int width,
         cinfo.comp_info[0].h_samp_factor = 1;
         cinfo.comp_info[0].v_samp_factor = 1;
     }
+    bool ownSampling = false;
+    for (int c = 0; c < cinfo.num_components; ++c) {
+        SetSampling(cinfo.comp_info[c], encoding.sampling[c]);
+        ownSampling = ownSampling || encoding.sampling[c].across > 0 || encoding.sampling[c].down > 0;
+    }
     cinfo.arith_code = encoding.arithmetic ? TRUE : FALSE;
     cinfo.restart_in_rows = encoding.restartRows;
     if (encoding.progressive) jpeg_simple_progression(&cinfo);
     std::vector<jpeg_scan_info> script;
-    if (encoding.scans > 0) {
+    if (encoding.progressive && ownSampling) {
+        script = ScansPerComponent(cinfo.num_components);
+        cinfo.scan_info = script.data();
+        cinfo.num_scans = static_cast<int>(script.size());
+    } else if (encoding.scans > 0) {
         script = ManyScans(encoding.scans);
         cinfo.scan_info = script.data();
         cinfo.num_scans = static_cast<int>(script.size());

@@ -16,6 +16,11 @@ struct JpegEncoding {
     // Progressive with this many scans (grey only, 2 to 820): the DC scan, then bands of one
     // coefficient each, refined bit by bit.
     int scans = 0;
+    // Sampling factors (across, down) of each component in place of the ones above; 0: as above.
+    // A crafted file may give a chroma component more than the luminance. With any set, a
+    // progressive file codes each component in scans of its own (DC, then AC).
+    struct Sampling { int across = 0, down = 0; };
+    Sampling sampling[3];
 };
 
 // JPEG bytes of interleaved pixels: rows top to bottom, `components` bytes a pixel, no padding.
