@@ -75,6 +75,16 @@ std::vector<std::uint8_t> DjpegGrey(const std::string& jpegPath, int& width, int
     return pixels;
 }
 
+// The picture decoded from `bytes` is djpeg's grey of the same bytes, pixel for pixel.
+void ExpectDjpegPicture(const std::string& bytes, const GreyBitmap& bitmap, bool warnings) {
+    const std::string path = TempPath("decoded.jpg");
+    WriteBytes(path, {bytes.begin(), bytes.end()});
+    int width = 0, height = 0;
+    EXPECT_EQ(bitmap.Pixels, DjpegGrey(path, width, height, warnings));
+    EXPECT_EQ(bitmap.Width, width);
+    std::remove(path.c_str());
+}
+
 struct MatchCase {
     const char* Name;
     int Width, Height;
@@ -326,12 +336,8 @@ TEST(GreyJpegLoader, TheScanBoundHoldsWhereLibjpegReadsTheScans) {
                 DecodeGreyJpeg(reinterpret_cast<const std::uint8_t*>(c.Bytes.data()), c.Bytes.size(), bitmap);
             EXPECT_EQ(report.Loaded, c.Loads) << report.Message;
             if (c.Loads) {
-                const std::string path = TempPath("bound.jpg");
-                WriteBytes(path, {c.Bytes.begin(), c.Bytes.end()});
-                int width = 0, height = 0;
                 EXPECT_TRUE(report.clean());
-                EXPECT_EQ(bitmap.Pixels, DjpegGrey(path, width, height));
-                std::remove(path.c_str());
+                ExpectDjpegPicture(c.Bytes, bitmap, false);
             } else {
                 EXPECT_EQ(report.Message, "Picture needs too many scans to load: more than 100");
                 EXPECT_TRUE(bitmap.empty());
@@ -378,12 +384,7 @@ TEST(GreyJpegLoader, ATinyFileClaimingALargePictureIsRefusedOrDecodedLikeDjpeg) 
         GreyJpegTestHooks::CountScansFirst(true);
         EXPECT_EQ(report.Loaded, c.Loads) << report.Message;
         if (c.Loads) {
-            const std::string path = TempPath("tiny.jpg");
-            WriteBytes(path, {c.Bytes.begin(), c.Bytes.end()});
-            int width = 0, height = 0;
-            EXPECT_EQ(bitmap.Pixels, DjpegGrey(path, width, height, true));
-            EXPECT_EQ(bitmap.Width, width);
-            std::remove(path.c_str());
+            ExpectDjpegPicture(c.Bytes, bitmap, true);
             continue;
         }
         EXPECT_EQ(report.Message, "Picture needs too much decoding for its " + std::to_string(c.Bytes.size()) + " bytes");
@@ -470,12 +471,7 @@ TEST(GreyJpegLoader, ThePictureIsCountedFromTheFrameWhateverTheSampling) {
             DecodeGreyJpeg(reinterpret_cast<const std::uint8_t*>(c.Bytes.data()), c.Bytes.size(), bitmap);
         EXPECT_EQ(report.Loaded, c.Loads) << report.Message;
         if (c.Loads) {
-            const std::string path = TempPath("coarse.jpg");
-            WriteBytes(path, {c.Bytes.begin(), c.Bytes.end()});
-            int width = 0, height = 0;
-            EXPECT_EQ(bitmap.Pixels, DjpegGrey(path, width, height, true));
-            EXPECT_EQ(bitmap.Width, width);
-            std::remove(path.c_str());
+            ExpectDjpegPicture(c.Bytes, bitmap, true);
             continue;
         }
         EXPECT_EQ(report.Message, "Picture needs too much decoding for its " + std::to_string(c.Bytes.size()) + " bytes");
